@@ -1,0 +1,32 @@
+// The KELVANE_* environment settings shared by both backends. An unknown or malformed value is
+// reported on standard error and the default is used.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+enum class BackendChoice { Auto, Headless, Qt };
+
+struct ScriptedAnswer {
+    enum class Kind { Ok, Yes, No, Close };
+    Kind kind;
+};
+
+BackendChoice BackendSetting(); // KELVANE_BACKEND
+bool DisplayAvailable(); // DISPLAY or WAYLAND_DISPLAY set and not empty
+int ScreenWidthSetting(); // KELVANE_SCREEN, default 1024x768
+int ScreenHeightSetting();
+std::vector<ScriptedAnswer> AnswersSetting(); // KELVANE_ANSWERS; empty: each box's cancel button
+std::int64_t AnswerDelaySetting(); // KELVANE_ANSWER_DELAY_MS, default 500
+// KELVANE_CLOCK "HH:MM"; nullopt when unset (or malformed, after a warning).
+struct ClockSetting {
+    int hour;
+    int minute;
+};
+std::optional<ClockSetting> ClockOverride();
+
+} // namespace kv

@@ -1,0 +1,41 @@
+// The file-name routines. Each scans from the end of the name for the last byte of its set;
+// the code-page rule says which bytes are second bytes of double-byte characters (never a
+// separator or a dot), the separator set which bytes part folders.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+enum class CodePage {
+    Utf8, // every byte counts for itself: UTF-8 never puts an ASCII byte inside a character
+    Cp932, // lead bytes 0x81-0x9F and 0xE0-0xFC; the byte after a lead byte is a trailing byte
+};
+
+struct FileNameRules {
+    CodePage codePage;
+    std::string_view separators; // "\\:" on Windows, "/" on POSIX
+};
+
+inline constexpr FileNameRules WindowsFileNames { CodePage::Cp932, "\\:" };
+inline constexpr FileNameRules PosixFileNames { CodePage::Utf8, "/" };
+
+// The rules of the system the program runs on.
+inline constexpr FileNameRules SystemFileNames = PosixFileNames;
+
+// True when byte `index` of `text` is the second byte of a double-byte character: an odd
+// number of consecutive lead bytes stand directly before it.
+bool IsTrailingByte(std::string_view text, std::size_t index, CodePage codePage);
+
+std::string ExtractFilePath(std::string_view name, const FileNameRules& rules = SystemFileNames);
+std::string ExtractFileName(std::string_view name, const FileNameRules& rules = SystemFileNames);
+std::string ExtractFileExt(std::string_view name, const FileNameRules& rules = SystemFileNames);
+std::string ChangeFileExt(std::string_view name, std::string_view extension,
+    const FileNameRules& rules = SystemFileNames);
+
+// True when a file (not a folder) exists under `name`. The desktop's look-up disregards
+// trailing spaces, so a name that ends in spaces is also tried without them.
+bool FileExists(const std::string& name);
+
+} // namespace kv

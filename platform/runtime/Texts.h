@@ -1,0 +1,43 @@
+// Every text the user can see, once, spelled exactly as the system words it, stored as UTF-8.
+// Patterns take their arguments through FormatText (%s, %d).
+#pragma once
+
+namespace kv::Texts {
+
+// Application and main window.
+inline constexpr const char* ApplicationTitle = "Kelvane";
+inline constexpr const char* MainFormCaption = "Kelvane！";
+inline constexpr const char* SaveButtonCaption = "保存";
+inline constexpr const char* DefaultLabelCaption = "Caption";
+
+// Dialogs.
+inline constexpr const char* DropPrompt = "アイコン（実行ファイル）上に画像ファイルをドロップしてください。";
+inline constexpr const char* InfoQuestion = "インフォメーションを参照しますか？";
+inline constexpr const char* ConfirmationCaption = "確認";
+inline constexpr const char* ButtonOk = "OK";
+inline constexpr const char* ButtonYes = "はい(&Y)";
+inline constexpr const char* ButtonNo = "いいえ(&N)";
+
+// Output. The tilde is U+FF5E FULLWIDTH TILDE, the character code page 932 stores as 0x81 0x60.
+inline constexpr const char* OutputPrefix = "Tessaro(OS9) ～ ";
+inline constexpr const char* CompletionSuffix = " のTessaro形式で保存しました。";
+
+// Errors raised by the platform.
+inline constexpr const char* FileCannotOpen = "ファイル %s は開けません";
+inline constexpr const char* FileCannotCreate = "ファイル %s を作成できません";
+inline constexpr const char* InvalidBitmap = "ビットマップイメージが不正です";
+inline constexpr const char* SystemError = "システムエラー。コード：%d.\n%s";
+inline constexpr const char* StreamReadError = "ストリームからの読み込みエラー";
+inline constexpr const char* JpegError = "JPEG エラー #%d";
+inline constexpr const char* ResourceNotFound = "%s リソースが見つかりません";
+inline constexpr const char* ReadingError = "%s%s%s の読み込み中のエラー : %s";
+inline constexpr const char* NoTimers = "タイマーを取得できません";
+inline constexpr const char* ChangeOnlyBitmap = "ビットマップを持っている時のみイメージの変更が可能です";
+
+// The system's own descriptions of the error codes the platform reports.
+inline constexpr int OutOfMemoryCode = 8;
+inline constexpr const char* OutOfMemoryDescription = "このコマンドを実行するのに十分な記憶域がありません。";
+inline constexpr int InvalidParameterCode = 87;
+inline constexpr const char* InvalidParameterDescription = "パラメーターが間違っています。";
+
+} // namespace kv::Texts
