@@ -22,11 +22,5 @@ int ScreenWidthSetting(); // KELVANE_SCREEN, default 1024x768
 int ScreenHeightSetting();
 std::vector<ScriptedAnswer> AnswersSetting(); // KELVANE_ANSWERS; empty: each box's cancel button
 std::int64_t AnswerDelaySetting(); // KELVANE_ANSWER_DELAY_MS, default 500
-// KELVANE_CLOCK "HH:MM"; nullopt when unset (or malformed, after a warning).
-struct ClockSetting {
-    int hour;
-    int minute;
-};
-std::optional<ClockSetting> ClockOverride();
 
 } // namespace kv
