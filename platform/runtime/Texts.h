@@ -33,6 +33,7 @@ inline constexpr const char* ResourceNotFound = "%s リソースが見つかり�
 inline constexpr const char* ReadingError = "%s%s%s の読み込み中のエラー : %s";
 inline constexpr const char* NoTimers = "タイマーを取得できません";
 inline constexpr const char* InvalidInteger = "'%s' は有効な整数値ではありません";
+inline constexpr const char* UnknownPictureExtension = "不明な拡張子のピクチャファイルです (.%s)";
 inline constexpr const char* ChangeOnlyBitmap = "ビットマップを持っている時のみイメージの変更が可能です";
 
 // The system's own descriptions of the error codes the platform reports.
