@@ -41,9 +41,9 @@ std::optional<ClockSetting> ClockOverride()
     if (!value || !*value)
         return std::nullopt;
     auto setting = ParseClock(value);
-    static bool reported = false;
-    if (!setting && !reported) {
-        reported = true;
+    static std::string reported; // the last value reported, so a run prints its message once
+    if (!setting && reported != value) {
+        reported = value;
         std::fprintf(stderr, "kelvane: KELVANE_CLOCK='%s' is not HH:MM (00:00 to 23:59); using the real clock\n",
             value);
     }
