@@ -1,0 +1,188 @@
+// Reading JPEG headers and decoding one region of a picture with libjpeg-turbo's partial decoding
+// (jpeg_crop_scanline, jpeg_skip_scanlines). Start at DecodeJpegRegion.
+#include "platform/graphics/JpegDecoder.h"
+
+#include "platform/graphics/JpegErrors.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+
+namespace kv {
+
+namespace {
+
+// Greyscale pictures become 8-bit pictures with this many grey levels at most.
+constexpr int GreyPaletteSize = 236;
+
+// A decompressor from construction to destruction. libjpeg builds its insides in the first
+// guarded step; jpeg_destroy_decompress is safe on a struct that it never filled.
+struct Decompression {
+    Decompression() { info.err = UseJpegErrors(errors); }
+    ~Decompression() { jpeg_destroy_decompress(&info); }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
+
+    JpegErrors errors;
+    jpeg_decompress_struct info {};
+};
+
+// libjpeg asks for the coefficient buffer of a progressive picture (its whole size) in one go;
+// above this it reports an error instead of trying. Half the machine's memory.
+long LibraryMemoryLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? pages / 2 * pageSize : 0; // 0: libjpeg's own default
+}
+
+// The steps below run inside a guarded step only: libjpeg may long-jump out of any of them.
+
+void StartReading(jpeg_decompress_struct& info, std::span<const std::uint8_t> bytes)
+{
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = LibraryMemoryLimit();
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+}
+
+void ChooseDecodingSettings(jpeg_decompress_struct& info)
+{
+    info.dct_method = JDCT_FLOAT;
+    info.do_block_smoothing = TRUE;
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        info.quantize_colors = TRUE;
+        info.desired_number_of_colors = GreyPaletteSize;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        info.out_color_space = JCS_CMYK; // converted to RGB by ConvertSamples
+        break;
+    default:
+        info.out_color_space = JCS_RGB; // unknown colour spaces fail in jpeg_start_decompress
+        break;
+    }
+}
+
+unsigned InkToLight(unsigned ink, unsigned black) { return ((255 - ink) * (255 - black) + 127) / 255; }
+
+void ConvertSamples(const jpeg_decompress_struct& info, const JSAMPLE* samples, int count, std::uint32_t* pixels)
+{
+    if (info.out_color_space == JCS_CMYK) {
+        // Adobe's writers store CMYK inverted (255 = no ink); files with an Adobe marker are
+        // read that way, others as plain ink amounts.
+        const unsigned flip = info.saw_Adobe_marker ? 255 : 0;
+        for (int x = 0; x < count; ++x, samples += 4) {
+            const unsigned black = samples[3] ^ flip;
+            pixels[x] = RGB(InkToLight(samples[0] ^ flip, black), InkToLight(samples[1] ^ flip, black),
+                InkToLight(samples[2] ^ flip, black));
+        }
+        return;
+    }
+    for (int x = 0; x < count; ++x, samples += 3)
+        pixels[x] = RGB(samples[0], samples[1], samples[2]);
+}
+
+// Colour pictures: only the columns and rows around the region are decoded.
+void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uint32_t* destination,
+    std::ptrdiff_t destinationStride)
+{
+    // Upsampled chroma next to a crop edge is computed as at the picture's edge (no neighbour
+    // sample), and the first row after a skip likewise lacks the row above. So the crop keeps one
+    // column left and two right of the region, and reading starts one row above it; libjpeg
+    // widens the crop further to whole blocks.
+    JDIMENSION cropLeft = JDIMENSION(std::max(region.left - 1, 0));
+    JDIMENSION cropWidth = JDIMENSION(std::min(region.right + 2, int(info.output_width))) - cropLeft;
+    jpeg_crop_scanline(&info, &cropLeft, &cropWidth);
+    const JDIMENSION firstRow = JDIMENSION(std::max(region.top - 1, 0));
+    if (firstRow > 0)
+        jpeg_skip_scanlines(&info, firstRow);
+
+    const int components = info.output_components;
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, cropWidth * JDIMENSION(components), 1);
+    const JSAMPLE* regionSamples = row[0] + std::ptrdiff_t(region.left - int(cropLeft)) * components;
+    while (info.output_scanline < JDIMENSION(region.bottom)) {
+        const int y = int(info.output_scanline);
+        if (jpeg_read_scanlines(&info, row, 1) != 1)
+            break;
+        if (y >= region.top)
+            ConvertSamples(info, regionSamples, region.Width(), destination + (y - region.top) * destinationStride);
+    }
+}
+
+// Greyscale pictures: the quantizer's dithering carries each pixel's rounding error to the
+// pixels right of it and below it (and, on alternate rows, left of it), so the result at any
+// pixel depends on everything decoded before. These pictures are read whole rows from the top,
+// down to the region's last row.
+void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::uint32_t* destination,
+    std::ptrdiff_t destinationStride)
+{
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width, 1);
+    const JSAMPLE* levels = info.colormap[0];
+    while (info.output_scanline < JDIMENSION(region.bottom)) {
+        const int y = int(info.output_scanline);
+        if (jpeg_read_scanlines(&info, row, 1) != 1)
+            break;
+        if (y < region.top)
+            continue;
+        std::uint32_t* pixels = destination + (y - region.top) * destinationStride;
+        for (int x = region.left; x < region.right; ++x)
+            pixels[x - region.left] = levels[row[0][x]] * 0x010101u;
+    }
+}
+
+// The only places that call setjmp. Nothing with a destructor lives between setjmp and the
+// library calls, and nothing in them throws, so a long jump skips no cleanup.
+
+[[nodiscard]] bool ReadHeaderGuarded(Decompression& decompression, std::span<const std::uint8_t> bytes)
+{
+    if (setjmp(decompression.errors.jump))
+        return false;
+    StartReading(decompression.info, bytes);
+    return true;
+}
+
+[[nodiscard]] bool DecodeRegionGuarded(Decompression& decompression, std::span<const std::uint8_t> bytes,
+    const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    if (setjmp(decompression.errors.jump))
+        return false;
+    jpeg_decompress_struct& info = decompression.info;
+    StartReading(info, bytes);
+    if (region.IsEmpty())
+        return true;
+    assert(region.right <= int(info.image_width) && region.bottom <= int(info.image_height));
+    ChooseDecodingSettings(info);
+    jpeg_start_decompress(&info);
+    if (info.quantize_colors)
+        ReadQuantizedRows(info, region, destination, destinationStride);
+    else
+        ReadCroppedRows(info, region, destination, destinationStride);
+    jpeg_abort_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes)
+{
+    Decompression decompression;
+    if (!ReadHeaderGuarded(decompression, bytes))
+        throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
+    const jpeg_decompress_struct& info = decompression.info;
+    return { int(info.image_width), int(info.image_height), info.num_components == 1, info.progressive_mode != 0 };
+}
+
+void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
+    std::ptrdiff_t destinationStride)
+{
+    assert(region.IsEmpty() || (region.left >= 0 && region.top >= 0));
+    Decompression decompression;
+    if (!DecodeRegionGuarded(decompression, bytes, region, destination, destinationStride))
+        throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
+}
+
+} // namespace kv

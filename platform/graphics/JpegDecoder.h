@@ -1,0 +1,31 @@
+// Reading JPEG data with libjpeg: the headers alone, or the pixels of one region of the picture.
+// Start with DecodeJpegRegion, which says how a region is decoded without the whole picture.
+#pragma once
+
+#include "platform/graphics/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kv {
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    bool grayscale = false; // one component
+    bool progressive = false;
+};
+
+// Parses the headers up to the first scan. Raises the JPEG error with libjpeg's message code.
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
+
+// Decodes the pixels of `region` (inside the picture) as 0x00RRGGBB: region row r goes to
+// `destination + r * destinationStride`. Rows are written as they are decoded, so after an
+// error the rows decoded before it stay written and the rest are left untouched; the JPEG
+// error is then raised. Data that end early are no error: libjpeg fills in the rest.
+// The pixels equal those of a decode of the whole picture.
+void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
+    std::ptrdiff_t destinationStride);
+
+} // namespace kv

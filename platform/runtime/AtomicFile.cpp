@@ -1,0 +1,106 @@
+// Writing a file through a temporary file and a rename; see AtomicFile.h.
+#include "platform/runtime/AtomicFile.h"
+
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/FileEvents.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+[[noreturn]] void CannotCreate(const std::string& path, const char* step, int error)
+{
+    throw Exception(FormatText(Texts::FileCannotCreate, { path }), std::string(step) + ": " + std::strerror(error));
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Creates a new file that nobody else has opened; its name is short so that it fits in any
+// folder that can hold the target. Permissions are 0666 less the umask, as for any new file.
+int CreateTemporaryFile(const std::string& folder, std::string& name)
+{
+    static std::atomic<unsigned> counter { 0 };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + ".kelvane-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file >= 0 || errno != EEXIST)
+            return file;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Returns 0 or the errno of the first failure.
+int WriteAll(int file, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(file, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        bytes = bytes.subspan(std::size_t(written));
+    }
+    return fsync(file) == 0 ? 0 : errno;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced costs nothing but that.
+void SyncFolder(const std::string& folder)
+{
+    const int handle = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        fsync(handle);
+        close(handle);
+    }
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    // A read-only target is refused like any file that cannot be written: a rename would
+    // replace it regardless of its permissions.
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+        CannotCreate(path, "target not writable", errno);
+
+    const std::string folder = FolderOf(path);
+    std::string temporaryName;
+    const int file = CreateTemporaryFile(folder, temporaryName);
+    if (file < 0)
+        CannotCreate(path, "create temporary file", errno);
+
+    int error = WriteAll(file, bytes);
+    const char* step = "write";
+    if (close(file) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporaryName.c_str(), path.c_str()) != 0) {
+        error = errno;
+        step = "rename";
+    }
+    if (error != 0) {
+        unlink(temporaryName.c_str());
+        CannotCreate(path, step, error);
+    }
+    SyncFolder(folder);
+    NotifyFileWritten(path, bytes.size());
+}
+
+} // namespace kv
