@@ -142,17 +142,19 @@ TEST(Canvas, ViewportCanvasNeverWritesOutsideItsViewport)
         canvas.SetPixel(viewport.Width(), 0, B);
         canvas.CopyRect({ -2, -2, 8, 8 }, picture->Canvas(), { 0, 0, 10, 10 });
 
+        // Inside, the last copy shows picture pixel (x + 2, y + 2) at canvas (x, y); outside, nothing changed.
         const TRect visible = viewport.Intersect({ 0, 0, 10, 8 });
-        for (int y = 0; y < 8; ++y)
+        for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 10; ++x) {
                 const bool inside = x >= visible.left && x < visible.right && y >= visible.top && y < visible.bottom;
-                if (!inside)
-                    EXPECT_EQ(surface.Pixel(x, y), o) << x << "," << y;
+                const TColor expected = inside ? TColor(100 * (y - viewport.top + 2) + x - viewport.left + 2) : o;
+                EXPECT_EQ(surface.Pixel(x, y), expected) << x << "," << y;
             }
-        // Canvas coordinates are relative to the viewport.
-        canvas.SetPixel(0, 0, C);
-        if (viewport.top >= 0)
-            EXPECT_EQ(surface.Pixel(viewport.left, viewport.top), C);
+        }
+        const TRect clip = canvas.ClipRect();
+        canvas.SetPixel(clip.left, clip.top, C);
+        EXPECT_EQ(surface.Pixel(visible.left, visible.top), C);
+        EXPECT_EQ(canvas.Pixel(clip.left, clip.top), C);
         EXPECT_EQ(canvas.Pixel(-1, 0), 0u);
     }
 }
