@@ -1,0 +1,28 @@
+// Finding font files through fontconfig: the family list for screen text and, per character,
+// a font that has a glyph for it when the chosen font does not. Used by GlyphCache.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// One face inside a font file (collections hold several).
+struct FontFile {
+    std::string path;
+    int index = 0;
+    friend bool operator==(const FontFile&, const FontFile&) = default;
+};
+
+// The installed font of exactly this family, if there is one.
+std::optional<FontFile> FindFontFamily(std::string_view family);
+
+// The first installed family of: `family`, "ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"; else
+// fontconfig's best match for Japanese text. Empty only when no font is installed at all.
+std::optional<FontFile> ResolveScreenFont(std::string_view family);
+
+// The best font for Japanese text that has a glyph for `codePoint`, if any has.
+std::optional<FontFile> FallbackFontFor(char32_t codePoint);
+
+} // namespace kv
