@@ -87,6 +87,7 @@ public:
 
     virtual WindowId CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight) = 0;
     virtual void DestroyNativeWindow(WindowId window) = 0;
+    // Window 0 asks for the margins a new tool window will have.
     virtual FrameMargins WindowFrameMargins(WindowId window) = 0;
     // The outer top-left corner, in screen pixels; off-screen positions are legal.
     virtual void MoveWindow(WindowId window, int left, int top) = 0;

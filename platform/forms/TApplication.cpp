@@ -1,0 +1,216 @@
+// The message loop and the application object.
+#include "platform/forms/TApplication.h"
+
+#include "platform/backend/BackendFactory.h"
+#include "platform/backend/Trace.h"
+#include "platform/forms/TForm.h"
+#include "platform/forms/TTimer.h"
+#include "platform/runtime/ErrorText.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/FileEvents.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <new>
+
+namespace kv {
+
+namespace {
+TApplication theApplication;
+}
+TApplication* Application = &theApplication;
+
+TApplication::TApplication() = default;
+TApplication::~TApplication()
+{
+    // Forms hold timers that unregister here; free them while the application still stands.
+    m_ownedForms.clear();
+}
+
+void TApplication::Initialize()
+{
+    if (!m_backend)
+        UseBackend(CreateBackend());
+}
+
+void TApplication::UseBackend(std::unique_ptr<Backend> backend)
+{
+    m_backend = std::move(backend);
+    m_terminated = false;
+    m_errorShown = false;
+    OpenTrace(*m_backend);
+    SetFileWrittenObserver([](const std::string& path, std::uintmax_t bytes) {
+        TraceEvent("file", { { "path", path }, { "bytes", (long long)bytes } });
+    });
+}
+
+Backend& TApplication::GetBackend()
+{
+    assert(m_backend && "Application->Initialize() must run before the backend is used");
+    return *m_backend;
+}
+
+std::int64_t TApplication::NowMs() { return GetBackend().NowMs(); }
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form)
+{
+    TForm* created = form.get();
+    m_ownedForms.push_back(std::move(form));
+    // The creation event runs after the whole constructor; what it raises is shown and the
+    // form is still created.
+    Dispatch([created] { created->DoCreate(); });
+    if (!m_mainForm)
+        m_mainForm = created;
+}
+
+void TApplication::Run()
+{
+    if (m_mainForm)
+        m_mainForm->Show();
+    ProcessMessagesUntil([this] { return m_terminated; });
+}
+
+void TApplication::ProcessMessagesUntil(const std::function<bool()>& done)
+{
+    while (!done()) {
+        HandleBackendEvents();
+        if (done())
+            break;
+        if (DispatchDueTimer())
+            continue;
+        RepaintForms();
+        GetBackend().WaitUntil(NextTimerDeadline());
+    }
+    RepaintForms();
+}
+
+void TApplication::HandleBackendEvents()
+{
+    for (const BackendEvent& event : GetBackend().TakeEvents()) {
+        switch (event.kind) {
+        case BackendEvent::Kind::BoxAnswered:
+            m_answers.emplace_back(event.box, event.result);
+            break;
+        case BackendEvent::Kind::CloseRequested:
+            for (TForm* form : m_forms)
+                if (form->WindowHandle() == event.window)
+                    Dispatch([form] { form->Close(); });
+            break;
+        }
+    }
+}
+
+bool TApplication::DispatchDueTimer()
+{
+    const std::int64_t now = NowMs();
+    for (TTimer* timer : m_timers) {
+        if (timer->NextTickMs() <= now) {
+            TraceEvent("tick");
+            Dispatch([timer, now] { timer->Tick(now); });
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int64_t TApplication::NextTimerDeadline() const
+{
+    std::int64_t deadline = -1;
+    for (const TTimer* timer : m_timers)
+        if (deadline < 0 || timer->NextTickMs() < deadline)
+            deadline = timer->NextTickMs();
+    return deadline;
+}
+
+void TApplication::RepaintForms()
+{
+    for (TForm* form : m_forms)
+        form->PresentIfNeeded();
+}
+
+int TApplication::ShowModalBox(const BoxRequest& request)
+{
+    std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+    const BoxId box = GetBackend().OpenBox(request);
+    auto answered = [this, box] {
+        return std::any_of(m_answers.begin(), m_answers.end(), [box](const auto& a) { return a.first == box; });
+    };
+    ProcessMessagesUntil(answered);
+    auto found = std::find_if(m_answers.begin(), m_answers.end(), [box](const auto& a) { return a.first == box; });
+    const int result = found->second;
+    m_answers.erase(found);
+    static constexpr const char* kindNames[] = { "message", "confirm", "error" };
+    TraceEvent("box",
+        { { "kind", kindNames[int(request.kind)] }, { "caption", request.caption }, { "text", request.text },
+            { "answer", result } });
+    return result;
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
+
+void TApplication::HandleException(const std::exception_ptr& exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ShowException(error);
+    } catch (const std::bad_alloc&) {
+        ShowException(Exception(SystemErrorText(Texts::OutOfMemoryCode), "std::bad_alloc"));
+    } catch (const std::exception& error) {
+        ShowException(Exception("", error.what()));
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+void TApplication::ShowException(const Exception& exception)
+{
+    m_errorShown = true;
+    BoxRequest request;
+    request.kind = BoxKind::Error;
+    request.caption = m_title;
+    request.text = ErrorBoxText(exception.Message());
+    request.icon = BoxIcon::Error;
+    request.buttons = { { Texts::ButtonOk, 1 } };
+    ShowModalBox(request);
+}
+
+void TApplication::RegisterTimer(TTimer* timer) { m_timers.push_back(timer); }
+void TApplication::UnregisterTimer(TTimer* timer) { std::erase(m_timers, timer); }
+void TApplication::RegisterForm(TForm* form) { m_forms.push_back(form); }
+void TApplication::UnregisterForm(TForm* form)
+{
+    std::erase(m_forms, form);
+    if (m_mainForm == form)
+        m_mainForm = nullptr;
+}
+
+int TApplication::Shutdown()
+{
+    const int code = m_errorShown ? 1 : 0;
+    m_ownedForms.clear();
+    if (m_backend) {
+        TraceEvent("exit", { { "code", code } });
+        CloseTrace();
+        SetFileWrittenObserver(nullptr);
+        m_backend.reset();
+    }
+    m_title.clear();
+    m_answers.clear();
+    m_terminated = false;
+    m_errorShown = false;
+    return code;
+}
+
+} // namespace kv

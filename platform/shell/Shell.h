@@ -1,0 +1,21 @@
+// The desktop's shell services: the beep and opening an address in the user's browser.
+#pragma once
+
+#include <string>
+
+#include "platform/backend/Backend.h"
+
+namespace kv {
+
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr int SW_SHOW = 5;
+
+// Sounds the desktop's beep; the type says which system sound (0: the default).
+void MessageBeep(unsigned type);
+
+// Opens `file` with the verb "OPEN": an address goes, as one argument, to the desktop's handler
+// for web addresses; it never passes through a shell. The result is not reported.
+void ShellExecute(WindowId owner, const std::string& operation, const std::string& file,
+    const std::string& parameters, const std::string& directory, int showCommand);
+
+} // namespace kv
