@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+# Draws the program icon, kelvane.png: a 32x32 palette PNG of a tiny framed document window in
+# the frame's warm grey (title bar with close box and pinstripes, bevelled border, a picture
+# inside). Standard library only; the output is the same bytes on every run.
+#   python3 data/icons/make-icon.py [output.png]
+import os
+import struct
+import sys
+import zlib
+
+SIZE = 32
+
+# Index 0 is transparent; the rest are the frame's colours and a few for the picture.
+PALETTE = [
+    ("clear", (0, 0, 0)),
+    ("outline", (0x0E, 0x0A, 0x01)),
+    ("box line", (0x21, 0x1D, 0x14)),
+    ("drop shadow", (0x34, 0x30, 0x27)),
+    ("dark grey", (0x7A, 0x76, 0x6D)),
+    ("shadow", (0x8A, 0x86, 0x7D)),
+    ("face", (0xC3, 0xBF, 0xB6)),
+    ("light", (0xE2, 0xDE, 0xD5)),
+    ("highlight", (0xF0, 0xEC, 0xE3)),
+    ("bright", (0xFF, 0xFB, 0xF2)),
+    ("white", (0xFF, 0xFF, 0xFF)),
+    ("sky", (0x8C, 0xB8, 0xE8)),
+    ("pale sky", (0xC4, 0xDC, 0xF4)),
+    ("sun", (0xF8, 0xD0, 0x48)),
+    ("hill", (0x58, 0xA0, 0x48)),
+    ("far hill", (0x88, 0xC0, 0x70)),
+]
+INDEX = {name: i for i, (name, _) in enumerate(PALETTE)}
+
+# The window's outline runs from (LEFT, TOP) to (RIGHT, BOTTOM); its drop shadow lies one pixel
+# further right and down. The content (picture) sits inside its own outline.
+LEFT, TOP, RIGHT, BOTTOM = 1, 3, 29, 28
+TITLE_BOTTOM = 10  # the title bar's shadow row
+CONTENT = (5, 12, 26, 25)  # left, top, right, bottom of the picture, inclusive
+
+
+def draw():
+    pixels = [[INDEX["clear"]] * SIZE for _ in range(SIZE)]
+
+    def put(x, y, name):
+        pixels[y][x] = INDEX[name]
+
+    def fill(x0, y0, x1, y1, name):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                put(x, y, name)
+
+    # Body, bevel and outline.
+    fill(LEFT, TOP, RIGHT, BOTTOM, "face")
+    fill(LEFT + 1, TOP + 1, RIGHT - 1, TOP + 1, "highlight")
+    fill(LEFT + 1, TOP + 1, LEFT + 1, BOTTOM - 1, "highlight")
+    fill(RIGHT - 1, TOP + 1, RIGHT - 1, BOTTOM - 1, "shadow")
+    fill(LEFT + 1, BOTTOM - 1, RIGHT - 1, BOTTOM - 1, "shadow")
+    fill(LEFT + 2, TITLE_BOTTOM, RIGHT - 2, TITLE_BOTTOM, "shadow")
+    for x in range(LEFT, RIGHT + 1):
+        put(x, TOP, "outline")
+        put(x, BOTTOM, "outline")
+    for y in range(TOP, BOTTOM + 1):
+        put(LEFT, y, "outline")
+        put(RIGHT, y, "outline")
+    for x in range(LEFT + 2, RIGHT + 2):
+        put(x, BOTTOM + 1, "drop shadow")
+    for y in range(TOP + 2, BOTTOM + 2):
+        put(RIGHT + 1, y, "drop shadow")
+
+    # Pinstripes across the title bar, broken by the close box at the left.
+    for y in range(TOP + 2, TITLE_BOTTOM - 1, 2):
+        fill(LEFT + 9, y, RIGHT - 3, y, "light")
+        fill(LEFT + 9, y + 1, RIGHT - 3, y + 1, "dark grey")
+
+    # The close box: a recessed square with a light inner edge.
+    box_left, box_top, box_size = LEFT + 3, TOP + 2, 5
+    fill(box_left, box_top, box_left + box_size - 1, box_top + box_size - 1, "face")
+    for i in range(box_size):
+        put(box_left + i, box_top, "box line")
+        put(box_left + i, box_top + box_size - 1, "box line")
+        put(box_left, box_top + i, "box line")
+        put(box_left + box_size - 1, box_top + i, "box line")
+    fill(box_left + 1, box_top + 1, box_left + box_size - 2, box_top + 1, "light")
+    fill(box_left + 1, box_top + 1, box_left + 1, box_top + box_size - 2, "light")
+    put(box_left + 1, box_top + 1, "bright")
+    fill(box_left + 1, box_top + box_size, box_left + box_size, box_top + box_size, "highlight")
+    fill(box_left + box_size, box_top + 1, box_left + box_size, box_top + box_size, "highlight")
+
+    # The content area: an outline around a small landscape.
+    left, top, right, bottom = CONTENT
+    fill(left - 1, top - 1, right + 1, bottom + 1, "outline")
+    for y in range(top, bottom + 1):
+        fill(left, y, right, y, "pale sky" if y < top + 4 else "sky")
+    for dy in range(4):  # a round sun: a 4x4 square without its corners
+        for dx in range(4):
+            if dx in (0, 3) and dy in (0, 3):
+                continue
+            put(right - 6 + dx, top + 1 + dy, "sun")
+    for x in range(left, right + 1):
+        far = top + 8 - (2 if 8 <= x - left <= 15 else 0) - (1 if 10 <= x - left <= 13 else 0)
+        near = top + 10 - (2 if x - left <= 7 else 0) - (1 if 2 <= x - left <= 5 else 0)
+        for y in range(far, bottom + 1):
+            put(x, y, "far hill")
+        for y in range(near, bottom + 1):
+            put(x, y, "hill")
+    return pixels
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def png(pixels):
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 3, 0, 0, 0)  # 8-bit palette indexes
+    palette = b"".join(bytes(rgb) for _, rgb in PALETTE)
+    transparency = bytes([0])  # only index 0 is see-through
+    rows = b"".join(b"\x00" + bytes(row) for row in pixels)  # filter type 0 on every row
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette)
+            + chunk(b"tRNS", transparency) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def main():
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                "kelvane.png")
+    with open(target, "wb") as out:
+        out.write(png(draw()))
+
+
+if __name__ == "__main__":
+    main()

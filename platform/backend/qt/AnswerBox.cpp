@@ -1,0 +1,120 @@
+// The Qt backend's message box: a QMessageBox with our buttons in our order, whose close box
+// answers BoxClosedResult rather than the cancel button's result.
+#include "platform/backend/qt/AnswerBox.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <cassert>
+
+namespace kv {
+
+namespace {
+
+// The results of the standard buttons that scripted answers name.
+constexpr int YesResult = 6;
+constexpr int NoResult = 7;
+
+QMessageBox::Icon IconFor(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+} // namespace
+
+AnswerBox::AnswerBox(const BoxRequest& request)
+{
+    assert(!request.buttons.empty() && "a box needs at least one button");
+    assert(request.defaultButton >= 0 && std::size_t(request.defaultButton) < request.buttons.size());
+    assert(request.cancelButton >= 0 && std::size_t(request.cancelButton) < request.buttons.size());
+
+    setWindowTitle(FromUtf8(request.caption));
+    setText(FromUtf8(request.text));
+    setTextFormat(Qt::PlainText);
+    setIcon(IconFor(request.icon));
+    // One role for all buttons: the button box then keeps them in our left-to-right order
+    // instead of sorting them by the desktop's convention. '&' marks the access key in Qt too.
+    for (const BoxButton& button : request.buttons)
+        m_buttons.emplace_back(addButton(FromUtf8(button.caption), QMessageBox::ActionRole), button.result);
+    m_defaultButton = m_buttons[std::size_t(request.defaultButton)].first;
+    m_cancelButton = m_buttons[std::size_t(request.cancelButton)].first;
+    setDefaultButton(static_cast<QPushButton*>(m_defaultButton));
+    setEscapeButton(m_cancelButton);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+int AnswerBox::Answer() const
+{
+    if (m_closedByCloseBox)
+        return BoxClosedResult;
+    for (const auto& [button, result] : m_buttons)
+        if (button == clickedButton())
+            return result;
+    return BoxClosedResult;
+}
+
+void AnswerBox::PressScripted(std::optional<ScriptedAnswer::Kind> answer)
+{
+    QAbstractButton* button = m_cancelButton;
+    if (answer) {
+        switch (*answer) {
+        case ScriptedAnswer::Kind::Close:
+            close();
+            return;
+        case ScriptedAnswer::Kind::Ok:
+            button = m_defaultButton;
+            break;
+        // A yes or no the box has no button for falls back to Enter's or Esc's button.
+        case ScriptedAnswer::Kind::Yes:
+            button = ButtonWithResult(YesResult);
+            if (!button)
+                button = m_defaultButton;
+            break;
+        case ScriptedAnswer::Kind::No:
+            button = ButtonWithResult(NoResult);
+            if (!button)
+                button = m_cancelButton;
+            break;
+        }
+    }
+    button->click();
+}
+
+void AnswerBox::closeEvent(QCloseEvent* event)
+{
+    // QMessageBox reports a close as a click on the escape button; we answer BoxClosedResult.
+    if (!clickedButton())
+        m_closedByCloseBox = true;
+    QMessageBox::closeEvent(event);
+}
+
+void AnswerBox::keyPressEvent(QKeyEvent* event)
+{
+    // A window manager turns Alt+F4 into a close itself; without one, the box does.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        close();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+QAbstractButton* AnswerBox::ButtonWithResult(int result) const
+{
+    for (const auto& [button, buttonResult] : m_buttons)
+        if (buttonResult == result)
+            return button;
+    return nullptr;
+}
+
+} // namespace kv

@@ -1,0 +1,214 @@
+// The Qt backend: waits in Qt's event loop, turns close boxes and box answers into our events,
+// and keeps the native windows and boxes the platform asks for.
+#include "platform/backend/qt/QtBackend.h"
+
+#include "platform/backend/qt/AnswerBox.h"
+#include "platform/backend/qt/ClientWindow.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <utility>
+
+namespace kv {
+
+QtBackend::QtBackend(std::unique_ptr<QApplication> application, const QtBackendOptions& options)
+    : m_application(std::move(application))
+    , m_options(options)
+    , m_start(std::chrono::steady_clock::now())
+{
+    m_wakeTimer.setSingleShot(true);
+    m_wakeTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_wakeTimer, &QTimer::timeout, [this] {
+        if (m_waitLoop)
+            m_waitLoop->quit();
+    });
+    m_scriptedCloseTimer.setSingleShot(true);
+    QObject::connect(&m_scriptedCloseTimer, &QTimer::timeout, [this] { ClickStandingWindowsCloseBox(); });
+}
+
+QtBackend::~QtBackend()
+{
+    m_wakeTimer.stop();
+    m_scriptedCloseTimer.stop();
+    for (auto& [id, box] : m_openBoxes)
+        delete box.data();
+    m_openBoxes.clear();
+    m_windows.clear();
+}
+
+std::int64_t QtBackend::NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start)
+        .count();
+}
+
+void QtBackend::WaitUntil(std::int64_t deadlineMs)
+{
+    // What is ready is handled even when the deadline has already passed: paints, moves and
+    // input must not starve while the platform's timers keep it busy.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ArmScriptedCloseBox(deadlineMs);
+    while (m_events.empty()) {
+        if (deadlineMs >= 0) {
+            const std::int64_t now = NowMs();
+            if (now >= deadlineMs)
+                break;
+            m_wakeTimer.start(int(std::min<std::int64_t>(deadlineMs - now, std::numeric_limits<int>::max())));
+        }
+        QEventLoop loop;
+        m_waitLoop = &loop;
+        loop.exec();
+        m_waitLoop = nullptr;
+        m_wakeTimer.stop();
+    }
+}
+
+std::vector<BackendEvent> QtBackend::TakeEvents() { return std::exchange(m_events, {}); }
+
+ScreenSize QtBackend::PrimaryScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QSize size = screen->geometry().size();
+    return { size.width(), size.height() };
+}
+
+WindowId QtBackend::CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight)
+{
+    const WindowId id = m_nextWindow++;
+    m_windows[id] = std::make_unique<ClientWindow>(style, clientWidth, clientHeight,
+        [this, id] { PushEvent({ BackendEvent::Kind::CloseRequested, id }); });
+    UpdateTopmostBand();
+    return id;
+}
+
+void QtBackend::DestroyNativeWindow(WindowId window) { m_windows.erase(window); }
+
+FrameMargins QtBackend::WindowFrameMargins(WindowId window)
+{
+    if (!m_options.windowManagerRunning)
+        return {};
+    if (window == 0) // the frame a new window will have
+        return m_knownFrame;
+    ClientWindow& widget = Window(window);
+    if (const QWindow* native = widget.windowHandle(); native && widget.isVisible()) {
+        // Zero until the window manager has put its frame around the shown window.
+        const QMargins frame = native->frameMargins();
+        if (!frame.isNull())
+            m_knownFrame = { frame.left(), frame.top(), frame.right(), frame.bottom() };
+    }
+    return m_knownFrame;
+}
+
+void QtBackend::MoveWindow(WindowId window, int left, int top)
+{
+    // X11 positions are 16-bit; further off screen than that is no more invisible.
+    constexpr int limit = std::numeric_limits<std::int16_t>::max();
+    Window(window).move(std::clamp(left, -limit, limit), std::clamp(top, -limit, limit));
+}
+
+void QtBackend::SetClientSize(WindowId window, int width, int height) { Window(window).setFixedSize(width, height); }
+
+void QtBackend::SetWindowVisible(WindowId window, bool visible) { Window(window).setVisible(visible); }
+
+void QtBackend::PresentClient(WindowId window, const PixelView& pixels) { Window(window).Present(pixels); }
+
+BoxId QtBackend::OpenBox(const BoxRequest& request)
+{
+    const BoxId id = m_nextBox++;
+    auto* box = new AnswerBox(request);
+    m_openBoxes[id] = box;
+    QObject::connect(box, &QDialog::finished, box, [this, id] { OnBoxFinished(id); });
+    UpdateTopmostBand();
+    box->show();
+    if (m_options.scriptedAnswers) {
+        const auto& answers = *m_options.scriptedAnswers;
+        std::optional<ScriptedAnswer::Kind> answer;
+        if (m_nextScriptedAnswer < answers.size())
+            answer = answers[m_nextScriptedAnswer++].kind;
+        QTimer::singleShot(std::chrono::milliseconds(m_options.answerDelayMs), box, [box, answer] {
+            if (box->isVisible())
+                box->PressScripted(answer);
+        });
+    }
+    return id;
+}
+
+void QtBackend::OnBoxFinished(BoxId box)
+{
+    const auto open = m_openBoxes.find(box);
+    if (open == m_openBoxes.end())
+        return;
+    AnswerBox* widget = open->second.data();
+    m_openBoxes.erase(open);
+    if (!widget)
+        return;
+    PushEvent({ BackendEvent::Kind::BoxAnswered, 0, box, widget->Answer() });
+    widget->deleteLater();
+    UpdateTopmostBand();
+}
+
+void QtBackend::Beep(unsigned) { QApplication::beep(); }
+
+void QtBackend::OpenAddress(const std::string& address)
+{
+    // One argument to the desktop's opener, never through a shell. A failure is not reported.
+    QProcess::startDetached(QStringLiteral("xdg-open"), { QString::fromUtf8(address.data(), qsizetype(address.size())) });
+}
+
+ClientWindow& QtBackend::Window(WindowId window)
+{
+    const auto found = m_windows.find(window);
+    assert(found != m_windows.end() && "no native window with this id");
+    return *found->second;
+}
+
+void QtBackend::PushEvent(const BackendEvent& event)
+{
+    m_events.push_back(event);
+    if (m_waitLoop)
+        m_waitLoop->quit();
+}
+
+void QtBackend::UpdateTopmostBand()
+{
+    // While a box is open, our windows leave the stay-on-top band so that the box shows above them.
+    const bool inBand = m_openBoxes.empty();
+    for (auto& [id, window] : m_windows)
+        window->SetInTopmostBand(inBand);
+}
+
+void QtBackend::ArmScriptedCloseBox(std::int64_t deadlineMs)
+{
+    // The scripted user closes a window left standing when nothing else would ever happen:
+    // no deadline to wait for and no box to answer.
+    if (!m_options.scriptedAnswers || deadlineMs >= 0 || !m_openBoxes.empty()) {
+        m_scriptedCloseTimer.stop();
+        return;
+    }
+    if (!m_scriptedCloseTimer.isActive())
+        m_scriptedCloseTimer.start(std::chrono::milliseconds(m_options.answerDelayMs));
+}
+
+void QtBackend::ClickStandingWindowsCloseBox()
+{
+    if (!m_openBoxes.empty() || m_windows.empty())
+        return;
+    // The newest window that is shown; when none is, the newest one: the platform decides what
+    // a close request on it means.
+    auto standing = std::find_if(
+        m_windows.rbegin(), m_windows.rend(), [](const auto& window) { return window.second->isVisible(); });
+    if (standing == m_windows.rend())
+        standing = m_windows.rbegin();
+    standing->second->ClickCloseBox();
+}
+
+} // namespace kv

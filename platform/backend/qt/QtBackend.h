@@ -1,0 +1,87 @@
+// The desktop backend on Qt 6 Widgets: real windows and modal boxes on an X11 display (XWayland
+// under Wayland). Built as a module of its own; start reading at QtBackendEntry.cpp.
+#pragma once
+
+#include "platform/backend/Backend.h"
+#include "platform/backend/Settings.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QApplication;
+class QEventLoop;
+
+namespace kv {
+
+class AnswerBox;
+class ClientWindow;
+
+struct QtBackendOptions {
+    // Without a window manager windows have no frame at all; with one, the frame is known only
+    // after a window has been shown and is estimated until then.
+    bool windowManagerRunning = true;
+    // Set when KELVANE_ANSWERS is: boxes (and a window left standing) are answered by script.
+    std::optional<std::vector<ScriptedAnswer>> scriptedAnswers;
+    std::int64_t answerDelayMs = 500;
+};
+
+class QtBackend final : public Backend {
+public:
+    QtBackend(std::unique_ptr<QApplication> application, const QtBackendOptions& options);
+    ~QtBackend() override;
+
+    const char* Name() const override { return "qt"; }
+
+    std::int64_t NowMs() override;
+    void WaitUntil(std::int64_t deadlineMs) override;
+    std::vector<BackendEvent> TakeEvents() override;
+
+    ScreenSize PrimaryScreenSize() override;
+
+    WindowId CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight) override;
+    void DestroyNativeWindow(WindowId window) override;
+    FrameMargins WindowFrameMargins(WindowId window) override;
+    void MoveWindow(WindowId window, int left, int top) override;
+    void SetClientSize(WindowId window, int width, int height) override;
+    void SetWindowVisible(WindowId window, bool visible) override;
+    void PresentClient(WindowId window, const PixelView& pixels) override;
+
+    BoxId OpenBox(const BoxRequest& request) override;
+
+    void Beep(unsigned type) override;
+    void OpenAddress(const std::string& address) override;
+
+private:
+    ClientWindow& Window(WindowId window);
+    void PushEvent(const BackendEvent& event);
+    void OnBoxFinished(BoxId box);
+    void UpdateTopmostBand();
+    void ArmScriptedCloseBox(std::int64_t deadlineMs);
+    void ClickStandingWindowsCloseBox();
+
+    // Declared first so that it outlives every widget and timer below.
+    std::unique_ptr<QApplication> m_application;
+    QtBackendOptions m_options;
+    std::chrono::steady_clock::time_point m_start;
+
+    std::map<WindowId, std::unique_ptr<ClientWindow>> m_windows;
+    WindowId m_nextWindow = 1;
+    // The last frame a window manager gave a shown window; the estimate for windows not yet shown.
+    FrameMargins m_knownFrame { 3, 18, 3, 3 };
+
+    std::map<BoxId, QPointer<AnswerBox>> m_openBoxes;
+    BoxId m_nextBox = 1;
+    std::size_t m_nextScriptedAnswer = 0;
+
+    std::vector<BackendEvent> m_events;
+    QEventLoop* m_waitLoop = nullptr; // the loop that WaitUntil runs, while it runs
+    QTimer m_wakeTimer;
+    QTimer m_scriptedCloseTimer;
+};
+
+} // namespace kv

@@ -1,0 +1,148 @@
+// The module's one export, KelvaneCreateQtBackend: checks that Qt can reach a display before it
+// starts Qt (whose xcb platform aborts the process when there is none), then builds the backend.
+#include "platform/backend/QtBackendEntry.h"
+
+#include "platform/backend/Settings.h"
+#include "platform/backend/qt/QtBackend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+
+#include <xcb/xcb.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace kv {
+
+namespace {
+
+struct DisplayInfo {
+    bool windowManagerRunning = false;
+};
+
+// Windows must be placed where the platform puts them, off screen included: that takes X11
+// (XWayland under Wayland). One framebuffer pixel is one screen pixel, so Qt must not scale.
+void PrepareQtEnvironment()
+{
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    ::unsetenv("QT_SCALE_FACTOR");
+    ::unsetenv("QT_SCREEN_SCALE_FACTORS");
+}
+
+bool WindowManagerRunning(xcb_connection_t* connection, xcb_window_t root)
+{
+    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool running = property && xcb_get_property_value_length(property) == 4;
+    std::free(property);
+    return running;
+}
+
+// Connects once on our own, because Qt's xcb platform ends the process when it cannot.
+DisplayInfo ProbeDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        throw std::runtime_error("no X display: DISPLAY is not set (under Wayland, XWayland must provide one)");
+    int screenNumber = 0;
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(nullptr, &screenNumber), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        throw std::runtime_error(std::string("cannot connect to the X display '") + display + "'");
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        throw std::runtime_error(std::string("the X display '") + display + "' has no such screen");
+    return { WindowManagerRunning(connection.get(), screens.data->root) };
+}
+
+// A missing platform plugin also ends the process inside Qt; look for it first.
+void CheckPlatformPlugin()
+{
+    QStringList folders;
+    for (const char* variable : { "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH" }) {
+        const char* value = std::getenv(variable);
+        if (!value)
+            continue;
+        for (const QString& folder : QString::fromLocal8Bit(value).split(QDir::listSeparator(), Qt::SkipEmptyParts))
+            folders << folder << folder + QStringLiteral("/platforms");
+    }
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder + QStringLiteral("/libqxcb.so")))
+            return;
+    throw std::runtime_error("Qt's xcb platform plugin (libqxcb.so) is not installed");
+}
+
+std::unique_ptr<QApplication> StartQt()
+{
+    if (QCoreApplication::instance())
+        throw std::runtime_error("Qt is already running in this process");
+    // QApplication keeps references to these for its whole life.
+    static int argumentCount = 1;
+    static char programName[] = "kelvane";
+    static char* arguments[] = { programName, nullptr };
+    // QApplication sets the C library's locale from the environment; the platform's text routines
+    // must behave the same on every backend, so the earlier locale comes back.
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    auto application = std::make_unique<QApplication>(argumentCount, arguments);
+    std::setlocale(LC_ALL, locale.c_str());
+    // Closing the last window (a box, say) must not end Qt's loop: the platform ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setDesktopFileName(QStringLiteral("kelvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvane/kelvane.png")));
+    return application;
+}
+
+QtBackendOptions OptionsFromSettings(const DisplayInfo& display)
+{
+    QtBackendOptions options;
+    options.windowManagerRunning = display.windowManagerRunning;
+    if (const char* answers = std::getenv("KELVANE_ANSWERS"); answers && *answers)
+        options.scriptedAnswers = AnswersSetting();
+    options.answerDelayMs = AnswerDelaySetting();
+    return options;
+}
+
+} // namespace
+
+} // namespace kv
+
+extern "C" __attribute__((visibility("default"))) kv::Backend* KelvaneCreateQtBackend(std::string* error)
+{
+    try {
+        kv::PrepareQtEnvironment();
+        const kv::DisplayInfo display = kv::ProbeDisplay();
+        kv::CheckPlatformPlugin();
+        auto application = kv::StartQt();
+        auto backend = std::make_unique<kv::QtBackend>(std::move(application), kv::OptionsFromSettings(display));
+        if (!QGuiApplication::primaryScreen())
+            throw std::runtime_error("Qt found no screen on the display");
+        return backend.release();
+    } catch (const std::exception& failure) {
+        if (error)
+            *error = failure.what();
+        return nullptr;
+    }
+}
+
+// The entry must match the type the program loads it as.
+static_assert(std::is_same_v<decltype(&KelvaneCreateQtBackend), QtBackendEntry>);

@@ -1,0 +1,268 @@
+// The Qt backend module on a private Xvfb screen: loading it, windows shown 1:1 where they are
+// put (off screen too), close boxes, and message boxes answered by script and by their close box.
+#include "tests/qt/XvfbServer.h"
+#include "support/ScopedEnvironment.h"
+
+#include "platform/backend/Backend.h"
+#include "platform/backend/QtBackendEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kv {
+namespace {
+
+test::XvfbServer* g_xvfb = nullptr;
+
+class XvfbEnvironment : public testing::Environment {
+public:
+    void SetUp() override { g_xvfb = new test::XvfbServer; }
+    void TearDown() override
+    {
+        delete g_xvfb;
+        g_xvfb = nullptr;
+    }
+};
+[[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+QtBackendEntry LoadEntry()
+{
+    // Loaded once and never unloaded, as the program does.
+    static void* const module = dlopen(KELVANE_QT_MODULE, RTLD_NOW | RTLD_LOCAL);
+    return module ? reinterpret_cast<QtBackendEntry>(dlsym(module, QtBackendEntryName)) : nullptr;
+}
+
+std::unique_ptr<Backend> CreateBackend(std::string* error = nullptr)
+{
+    std::string ignored;
+    const QtBackendEntry entry = LoadEntry();
+    return entry ? std::unique_ptr<Backend>(entry(error ? error : &ignored)) : nullptr;
+}
+
+// A picture in which every pixel of a window up to 256 wide differs from its neighbours.
+std::vector<std::uint32_t> Pattern(int width, int height, std::uint32_t seed)
+{
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[std::size_t(y * width + x)] = (std::uint32_t(x) << 16 | std::uint32_t(y * 3) << 8 | seed) & 0xFFFFFF;
+    return pixels;
+}
+
+class QtBackendTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(LoadEntry(), nullptr) << dlerror();
+        if (!g_xvfb || !g_xvfb->Running())
+            GTEST_SKIP() << "Xvfb is not installed";
+        m_environment.Set("KELVANE_ANSWER_DELAY_MS", "50");
+    }
+
+    std::unique_ptr<Backend> Start()
+    {
+        std::string error;
+        auto backend = CreateBackend(&error);
+        EXPECT_NE(backend, nullptr) << error;
+        return backend;
+    }
+
+    // Lets Qt run until `done` holds, a bounded number of short waits (not a timing check).
+    template<typename Condition> static bool Pump(Backend& backend, Condition done)
+    {
+        for (int round = 0; round < 200; ++round) {
+            if (done())
+                return true;
+            backend.WaitUntil(backend.NowMs() + 20);
+        }
+        return done();
+    }
+
+    static int WaitForBoxAnswer(Backend& backend, BoxId box)
+    {
+        for (;;) {
+            backend.WaitUntil(-1);
+            for (const BackendEvent& event : backend.TakeEvents())
+                if (event.kind == BackendEvent::Kind::BoxAnswered && event.box == box)
+                    return event.result;
+        }
+    }
+
+    test::ScopedEnvironment m_environment;
+};
+
+TEST(QtBackendEntryTest, ReportsAMissingDisplayInsteadOfAborting)
+{
+    const struct {
+        const char* fault;
+        const char* display;
+    } cases[] = {
+        { "DISPLAY unset", nullptr },
+        { "no server on the display", ":9999" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::ScopedEnvironment environment;
+        environment.Unset("WAYLAND_DISPLAY");
+        if (c.display)
+            environment.Set("DISPLAY", c.display);
+        else
+            environment.Unset("DISPLAY");
+        std::string error;
+        EXPECT_EQ(CreateBackend(&error), nullptr);
+        EXPECT_NE(error.find("display"), std::string::npos) << error;
+    }
+}
+
+TEST_F(QtBackendTest, ReportsTheScreenSizeInScreenPixels)
+{
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    EXPECT_STREQ(backend->Name(), "qt");
+    const ScreenSize screen = backend->PrimaryScreenSize();
+    EXPECT_EQ(screen.width, test::XvfbServer::ScreenWidth);
+    EXPECT_EQ(screen.height, test::XvfbServer::ScreenHeight);
+}
+
+TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)
+{
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    constexpr int width = 64, height = 48;
+    const WindowId window = backend->CreateNativeWindow({ "Kelvane！", true, true }, width, height);
+    // Without a window manager the window has no frame: the client area is the whole window.
+    const FrameMargins frame = backend->WindowFrameMargins(window);
+    EXPECT_EQ(frame.left + frame.top + frame.right + frame.bottom, 0);
+    backend->SetWindowVisible(window, true);
+
+    const struct {
+        const char* where;
+        int left, top;
+    } cases[] = {
+        { "on screen", 100, 80 },
+        { "partly off the left edge", -20, 80 },
+        { "partly off the right and bottom edges", test::XvfbServer::ScreenWidth - 24, test::XvfbServer::ScreenHeight - 28 },
+    };
+    test::XClient screen;
+    ASSERT_TRUE(screen.Connected());
+    std::uint32_t seed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto pixels = Pattern(width, height, ++seed);
+        backend->MoveWindow(window, c.left, c.top);
+        backend->PresentClient(window, { pixels.data(), width, height, width });
+        // The part of the client area that lies on the screen.
+        const int left = std::max(c.left, 0), top = std::max(c.top, 0);
+        const int right = std::min(c.left + width, test::XvfbServer::ScreenWidth);
+        const int bottom = std::min(c.top + height, test::XvfbServer::ScreenHeight);
+        std::vector<std::uint32_t> expected;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                expected.push_back(pixels[std::size_t((y - c.top) * width + (x - c.left))]);
+        std::vector<std::uint32_t> shown;
+        const bool matched = Pump(*backend, [&] {
+            shown = screen.Grab(left, top, right - left, bottom - top);
+            return shown == expected;
+        });
+        EXPECT_TRUE(matched) << "first pixel shown " << std::hex << (shown.empty() ? 0 : shown[0]) << ", expected "
+                             << expected[0];
+    }
+    backend->DestroyNativeWindow(window);
+}
+
+TEST_F(QtBackendTest, CloseBoxAsksThePlatformAndLeavesTheWindowStanding)
+{
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    const WindowId window = backend->CreateNativeWindow({ "Kelvane！", true, true }, 40, 30);
+    backend->MoveWindow(window, 10, 10);
+    backend->SetWindowVisible(window, true);
+    test::XClient screen;
+    std::optional<xcb_window_t> native;
+    ASSERT_TRUE(Pump(*backend, [&] { return (native = screen.FindWindow("Kelvane！")).has_value(); }));
+
+    screen.SendCloseRequest(*native);
+    backend->WaitUntil(-1);
+    const auto events = backend->TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, BackendEvent::Kind::CloseRequested);
+    EXPECT_EQ(events[0].window, window);
+    // The platform decides what closing does; the backend itself hides nothing.
+    backend->WaitUntil(backend->NowMs() + 50);
+    EXPECT_TRUE(screen.FindWindow("Kelvane！").has_value());
+}
+
+TEST_F(QtBackendTest, WaitReturnsAtTheDeadlineWhenNothingHappens)
+{
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    const std::int64_t deadline = backend->NowMs() + 30;
+    backend->WaitUntil(deadline);
+    EXPECT_GE(backend->NowMs(), deadline);
+    EXPECT_TRUE(backend->TakeEvents().empty());
+}
+
+BoxRequest Confirmation()
+{
+    return { BoxKind::Confirm, "確認", "インフォメーションを参照しますか？", BoxIcon::Question,
+        { { "はい(&Y)", 6 }, { "いいえ(&N)", 7 } }, 0, 1 };
+}
+
+BoxRequest Message() { return { BoxKind::Message, "Kelvane", "テスト", BoxIcon::None, { { "OK", 1 } }, 0, 0 }; }
+
+TEST_F(QtBackendTest, ScriptedAnswersPressTheBoxesButtonsInTurn)
+{
+    m_environment.Set("KELVANE_ANSWERS", "ok,yes,no,close,ok");
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    const struct {
+        const char* answer;
+        BoxRequest box;
+        int result;
+    } cases[] = {
+        { "ok on a message", Message(), 1 },
+        { "yes", Confirmation(), 6 },
+        { "no", Confirmation(), 7 },
+        { "close gives the close box's result, not the cancel button's", Confirmation(), BoxClosedResult },
+        { "ok without an OK button presses the default button", Confirmation(), 6 },
+        { "the list has run out: the cancel button", Confirmation(), 7 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(WaitForBoxAnswer(*backend, backend->OpenBox(c.box)), c.result);
+    }
+}
+
+TEST_F(QtBackendTest, ClosingABoxByItsCloseBoxAnswersTwo)
+{
+    m_environment.Unset("KELVANE_ANSWERS");
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    const BoxId box = backend->OpenBox(Confirmation());
+    test::XClient screen;
+    std::optional<xcb_window_t> native;
+    ASSERT_TRUE(Pump(*backend, [&] { return (native = screen.FindWindow("確認")).has_value(); }));
+    screen.SendCloseRequest(*native);
+    EXPECT_EQ(WaitForBoxAnswer(*backend, box), BoxClosedResult);
+}
+
+TEST_F(QtBackendTest, ScriptedUserClosesAWindowLeftStanding)
+{
+    m_environment.Set("KELVANE_ANSWERS", "ok");
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    const WindowId window = backend->CreateNativeWindow({ "Kelvane！", true, true }, 40, 30);
+    backend->SetWindowVisible(window, true);
+    backend->WaitUntil(-1);
+    const auto events = backend->TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, BackendEvent::Kind::CloseRequested);
+    EXPECT_EQ(events[0].window, window);
+}
+
+} // namespace
+} // namespace kv
