@@ -2,6 +2,8 @@
 // they make when tiled into a client area the way the main window lays them out.
 #include "frame/FrameArtwork.h"
 
+#include "platform/graphics/BitmapFileReader.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/graphics/Types.h"
 
 #include <gtest/gtest.h>
@@ -52,21 +54,16 @@ std::uint16_t U16At(const std::vector<std::uint8_t>& file, std::size_t offset)
     return std::uint16_t(file[offset] | file[offset + 1] << 8);
 }
 
-// FIXME: decode through kv::ReadBitmapFile once the platform's bitmap reader is in the build.
-// Until then this reads the one layout the pieces use: 24 bits, bottom-up, rows padded to 4.
+// The piece as the platform reads it back from its bitmap file.
 Picture Decode(const std::vector<std::uint8_t>& file)
 {
-    Picture picture;
-    picture.width = int(U32At(file, 18));
-    picture.height = int(U32At(file, 22));
-    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
-    const std::size_t rowStride = (std::size_t(picture.width) * 3 + 3) / 4 * 4;
+    kv::TBitmap bitmap;
+    kv::ReadBitmapFile(file, bitmap);
+    Picture picture { bitmap.Width(), bitmap.Height(), {} };
+    picture.pixels.reserve(std::size_t(picture.width) * std::size_t(picture.height));
     for (int y = 0; y < picture.height; ++y) {
-        const std::size_t row = U32At(file, 10) + std::size_t(picture.height - 1 - y) * rowStride;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::size_t at = row + std::size_t(x) * 3;
-            picture.Set(x, y, kv::RGB(file.at(at + 2), file.at(at + 1), file.at(at)));
-        }
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(bitmap.Pixel(x, y));
     }
     return picture;
 }
