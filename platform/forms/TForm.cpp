@@ -194,10 +194,9 @@ void TForm::PaintControls(TCanvas& client)
     for (TControl* control : m_controls) {
         if (!control->Visible() || control->Width() <= 0 || control->Height() <= 0)
             continue;
-        TCanvas controlCanvas(m_framebuffer, control->BoundsRect());
+        TCanvas controlCanvas(client.Surface(), control->BoundsRect());
         control->Paint(controlCanvas);
     }
-    (void)client;
 }
 
 void TForm::TraceWindowIfChanged()

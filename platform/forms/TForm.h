@@ -76,6 +76,8 @@ public:
     void RemoveControl(TControl* control);
 
     void Invalidate() { m_dirty = true; }
+    // Paints the visible controls in creation order, each clipped to its own rectangle.
+    void PaintControls(TCanvas& client);
     // Paints the client area when something changed and hands it to the backend.
     void PresentIfNeeded();
 
@@ -101,7 +103,6 @@ protected:
 
     // Painting of the client area: the form's colour, then the visible controls in order.
     virtual void Paint(TCanvas& client);
-    void PaintControls(TCanvas& client);
     // Places the controls for a new client size; by default from their anchors.
     virtual void AlignControls(int clientWidth, int clientHeight);
 

@@ -1,0 +1,93 @@
+// TMainForm1's construction, its creation handler (the dropped file, or the prompt when there is
+// none) and the frame's painting and layout.
+#include "app/MainWindow1.h"
+
+#include "app/InfoPage.h"
+#include "frame/FrameLayout.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/FileNames.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Texts.h"
+#include "platform/shell/Shell.h"
+
+TMainForm1* MainForm1 = nullptr;
+
+TMainForm1::TMainForm1(kv::TComponent* Owner) : kv::TForm(Owner)
+{
+    PublishField("Panel1", Panel1);
+    PublishField("Image1", Image1);
+    PublishField("Timer1", Timer1);
+    PublishField("Image2", Image2);
+    PublishField("Button1", Button1);
+    PublishField("Image4", Image4);
+    PublishField("Image5", Image5);
+    PublishField("Image6", Image6);
+    PublishField("Image7", Image7);
+    PublishField("Image8", Image8);
+    PublishField("Image9", Image9);
+    PublishField("Image10", Image10);
+    PublishField("Image11", Image11);
+    PublishField("Label1", Label1);
+    PublishMethod("Button1Click", [this](kv::TObject* sender) { Button1Click(sender); });
+    PublishMethod("FormCreate", [this](kv::TObject* sender) { FormCreate(sender); });
+    PublishMethod("Timer1Timer", [this](kv::TObject* sender) { Timer1Timer(sender); });
+    LoadFormDescription("TMainForm1");
+
+    FilePath = "";
+    FileExt = "";
+    ChooseDirection();
+    ParkDesigned();
+}
+
+TMainForm1::~TMainForm1() = default;
+
+void TMainForm1::FormCreate(kv::TObject*)
+{
+    if (kv::ParamCount() > 0)
+        TakeDroppedFile();
+    else
+        PromptForFile();
+}
+
+// Joins the arguments into FilePath and loads the file into Image1 when it exists and has one of
+// the accepted extensions. A missing file or another extension is no error: nothing is loaded.
+void TMainForm1::TakeDroppedFile()
+{
+    for (int i = 1; i <= kv::ParamCount(); ++i) {
+        FilePath += kv::ParamStr(i);
+        FilePath += " ";
+    }
+    if (!kv::FileExists(FilePath))
+        return;
+    FileExt = kv::ExtractFileExt(FilePath);
+    static constexpr const char* acceptedExtensions[] = { ".BMP ", ".JPG ", ".JPEG " };
+    bool accepted = false;
+    for (const char* extension : acceptedExtensions) {
+        if (kv::AnsiCompareText(extension, FileExt) == 0) {
+            accepted = true;
+            break;
+        }
+    }
+    if (!accepted)
+        return;
+    Image1->Picture().LoadFromFile(FilePath.substr(0, FilePath.size() - 1));
+    Label1->SetCaption(kv::ExtractFileName(FilePath));
+}
+
+// Started without a file: says how the program is meant to be used and offers the information page.
+void TMainForm1::PromptForFile()
+{
+    kv::MessageBeep(kv::MB_OK);
+    kv::ShowMessage(kv::Texts::DropPrompt);
+    if (kv::MessageDlg(kv::Texts::InfoQuestion, kv::TMsgDlgType::mtConfirmation,
+            { kv::TMsgDlgBtn::mbYes, kv::TMsgDlgBtn::mbNo }, 0)
+        == kv::mrYes) {
+        const std::string baseName = kv::ExtractFileName(kv::ChangeFileExt(kv::ParamStr(0), ""));
+        kv::ShellExecute(Handle(), "OPEN", InfoPageUrl + baseName, "", "", kv::SW_SHOW);
+    }
+}
+
+void TMainForm1::Paint(kv::TCanvas& client) { PaintFrame(*this, client); }
+
+void TMainForm1::AlignControls(int clientWidth, int clientHeight) { LayoutFrame(*this, clientWidth, clientHeight); }

@@ -1,0 +1,28 @@
+// The entry point: the application object, the main window, the message loop.
+#include "app/MainWindow1.h"
+#include "platform/forms/TApplication.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Texts.h"
+
+int main(int argc, char** argv)
+{
+    kv::SetCommandLine(argc, argv);
+    try {
+        kv::Application->Initialize();
+        kv::Application->SetTitle(kv::Texts::ApplicationTitle);
+        kv::Application->CreateForm(MainForm1);
+        kv::Application->Run();
+    } catch (const kv::Exception& exception) {
+        // Without a backend nothing can be shown; the reason is already on standard error.
+        if (!kv::Application->Initialized())
+            return 1;
+        kv::Application->ShowException(exception);
+    } catch (...) {
+        if (!kv::Application->Initialized())
+            return 1;
+        kv::Application->ShowException(kv::Exception(""));
+    }
+    // 1 when an error box was shown, so that a script can tell a failed save from a success.
+    return kv::Application->Shutdown();
+}

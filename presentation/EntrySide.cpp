@@ -1,0 +1,67 @@
+// The entry side from the local minute, and the parking places; "/2" truncates toward zero.
+#include "presentation/EntrySide.h"
+
+#include "app/MainWindow1.h"
+#include "platform/forms/TScreen.h"
+#include "platform/runtime/LocalTime.h"
+#include "platform/runtime/SysUtils.h"
+
+std::int32_t DirectionForMinute(int minute)
+{
+    std::int32_t direction = FromLeft;
+    if ((minute >= 53 && minute <= 59) || (minute >= 0 && minute <= 7))
+        direction = FromTop;
+    if (minute >= 8 && minute <= 22)
+        direction = FromRight;
+    if (minute >= 23 && minute <= 37)
+        direction = FromBottom;
+    if (minute >= 38 && minute <= 52)
+        direction = FromLeft;
+    return direction;
+}
+
+ParkingPlace DesignedParking(std::int32_t direction, int screenWidth, int screenHeight)
+{
+    switch (direction) {
+    case FromLeft:
+        return { -620, (screenHeight - 600) / 2 };
+    case FromRight:
+        return { screenWidth + 620, (screenHeight - 600) / 2 };
+    case FromTop:
+        return { (screenWidth - 600) / 2, -620 };
+    case FromBottom:
+        return { (screenWidth - 600) / 2, screenHeight + 620 };
+    }
+    return { 0, 0 };
+}
+
+ParkingPlace ResizedParking(std::int32_t direction, int screenWidth, int screenHeight, int windowWidth, int windowHeight)
+{
+    switch (direction) {
+    case FromLeft:
+        return { -windowWidth - 20, (screenHeight - windowHeight) / 2 };
+    case FromRight:
+        return { windowWidth + 620, (screenHeight - windowHeight) / 2 };
+    case FromTop:
+        return { (screenWidth - windowWidth) / 2, -windowHeight - 20 };
+    case FromBottom:
+        return { (screenWidth - windowWidth) / 2, windowHeight + 620 };
+    }
+    return { 0, 0 };
+}
+
+void TMainForm1::ChooseDirection() { Direction = DirectionForMinute(kv::StrToInt(kv::FormatLocalTime("%M"))); }
+
+void TMainForm1::ParkDesigned()
+{
+    const ParkingPlace place = DesignedParking(Direction, kv::Screen->Width(), kv::Screen->Height());
+    SetTop(place.top);
+    SetLeft(place.left);
+}
+
+void TMainForm1::ParkResized()
+{
+    const ParkingPlace place = ResizedParking(Direction, kv::Screen->Width(), kv::Screen->Height(), Width(), Height());
+    SetTop(place.top);
+    SetLeft(place.left);
+}

@@ -1,0 +1,20 @@
+// Where the window comes from: the side the clock's minute hand points to, and the parking
+// places off screen on that side. Pure rules here; TMainForm1 applies them.
+#pragma once
+
+#include <cstdint>
+
+// Minutes 53..59 and 0..7 give FromTop, 8..22 FromRight, 23..37 FromBottom, 38..52 FromLeft.
+std::int32_t DirectionForMinute(int minute);
+
+struct ParkingPlace {
+    int left;
+    int top;
+};
+
+// Parking for the window as designed (600 pixels, the constant the design uses).
+ParkingPlace DesignedParking(std::int32_t direction, int screenWidth, int screenHeight);
+// Parking for the resized window of outer size windowWidth × windowHeight. The right and bottom
+// sides add 620 to the window's own size, not to the screen's: on a large screen the window then
+// starts partly or wholly on screen.
+ParkingPlace ResizedParking(std::int32_t direction, int screenWidth, int screenHeight, int windowWidth, int windowHeight);
