@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures (once) and builds a build folder; make decides what is stale.
+# Usage: scripts/build.sh BUILD_DIR [cmake options ...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1
+shift
+if [[ ! -f "$dir/CMakeCache.txt" ]]; then
+    cmake -S "$root" -B "$dir" "$@" >&2
+fi
+cmake --build "$dir" -j2 >&2
