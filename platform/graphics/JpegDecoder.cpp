@@ -90,15 +90,17 @@ void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uin
     std::ptrdiff_t destinationStride)
 {
     // Upsampled chroma next to a crop edge is computed as at the picture's edge (no neighbour
-    // sample), and the first row after a skip likewise lacks the row above. So the crop keeps one
-    // column left and two right of the region, and reading starts one row above it; libjpeg
-    // widens the crop further to whole blocks.
-    JDIMENSION cropLeft = JDIMENSION(std::max(region.left - 1, 0));
-    JDIMENSION cropWidth = JDIMENSION(std::min(region.right + 2, int(info.output_width))) - cropLeft;
+    // sample), and each pixel's chroma is interpolated from the samples beside it, so the crop
+    // keeps one column on each side of the region; libjpeg widens it further to whole MCUs. Block smoothing (pictures read in several scans) likewise takes the
+    // crop's first two blocks for the picture's first, so there the crop begins two more MCUs to
+    // the left. Rows need no guard: jpeg_skip_scanlines keeps the rows that upsampling reads.
+    const int mcuWidth = info.max_h_samp_factor * DCTSIZE;
+    const int guardLeft = jpeg_has_multiple_scans(&info) ? 1 + 2 * mcuWidth : 1;
+    JDIMENSION cropLeft = JDIMENSION(std::max(region.left - guardLeft, 0));
+    JDIMENSION cropWidth = JDIMENSION(std::min(region.right + 1, int(info.output_width))) - cropLeft;
     jpeg_crop_scanline(&info, &cropLeft, &cropWidth);
-    const JDIMENSION firstRow = JDIMENSION(std::max(region.top - 1, 0));
-    if (firstRow > 0)
-        jpeg_skip_scanlines(&info, firstRow);
+    if (region.top > 0)
+        jpeg_skip_scanlines(&info, JDIMENSION(region.top));
 
     const int components = info.output_components;
     JSAMPARRAY row = (*info.mem->alloc_sarray)(
@@ -108,8 +110,7 @@ void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uin
         const int y = int(info.output_scanline);
         if (jpeg_read_scanlines(&info, row, 1) != 1)
             break;
-        if (y >= region.top)
-            ConvertSamples(info, regionSamples, region.Width(), destination + (y - region.top) * destinationStride);
+        ConvertSamples(info, regionSamples, region.Width(), destination + (y - region.top) * destinationStride);
     }
 }
 

@@ -1,0 +1,319 @@
+// TJPEGImage reading: pixels equal libjpeg-turbo's djpeg, a region decode equals the same part of
+// a whole decode, errors at load and at the first draw, hostile sizes and the public corpus.
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
+
+#include "graphics/JpegTestTools.h"
+
+#include <jerror.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace kv {
+namespace {
+
+using namespace kv::test;
+
+const std::filesystem::path Corpus = std::filesystem::path(KELVANE_TEST_DATA) / "external/corpus/jpeg";
+
+std::string JpegErrorMessage(int code) { return FormatText(Texts::JpegError, { code }); }
+
+std::vector<std::uint8_t> CutShort(std::vector<std::uint8_t> bytes, double keptShare)
+{
+    bytes.resize(std::size_t(double(bytes.size()) * keptShare));
+    return bytes;
+}
+
+struct Picture {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> bytes;
+};
+
+// Each row covers one way the decoder's output can depend on where a region starts or ends.
+const std::vector<Picture>& Pictures()
+{
+    static const std::vector<Picture> pictures = {
+        { "baseline 4:2:0 (testorig.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testorig.jpg"); } },
+        { "progressive (testimgp.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimgp.jpg"); } },
+        { "greyscale (testimggray.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimggray.jpg"); } },
+        { "arithmetic coding (testimgari.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimgari.jpg"); } },
+        { "progressive cut short: block smoothing at work",
+            [] { return CutShort(ReadBytes(Corpus / "libjpeg-turbo/testimgp.jpg"), 0.6); } },
+        { "baseline cut short: libjpeg fills the rest",
+            [] { return CutShort(ReadBytes(Corpus / "libjpeg-turbo/testorig.jpg"), 0.5); } },
+        { "4:2:2, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 2, .lumaV = 1 }); } },
+        { "4:4:0, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 1, .lumaV = 2 }); } },
+        { "4:4:4, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 1, .lumaV = 1 }); } },
+        { "4:1:1, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 4, .lumaV = 1 }); } },
+        { "restart marker every MCU row", [] { return MakeJpeg({ .width = 203, .height = 157, .restartRows = 1 }); } },
+        { "restart marker every 3 MCUs", [] { return MakeJpeg({ .width = 203, .height = 157, .restartMcus = 3 }); } },
+        { "progressive 4:2:2 cut short",
+            [] { return CutShort(MakeJpeg({ .width = 203, .height = 157, .lumaV = 1, .progressive = true }), 0.5); } },
+        { "greyscale progressive, odd size",
+            [] { return MakeJpeg({ .width = 203, .height = 157, .components = 1, .progressive = true }); } },
+        { "1601×1203 4:2:0", [] { return MakeJpeg({ .width = 1601, .height = 1203 }); } },
+    };
+    return pictures;
+}
+
+std::vector<std::uint32_t> DecodeWhole(const std::vector<std::uint8_t>& bytes, int& width)
+{
+    TJPEGImage image;
+    image.LoadFromBytes(bytes);
+    width = image.Width();
+    return DrawnPixels(image, { 0, 0, image.Width(), image.Height() });
+}
+
+TEST(JpegDecode, WholePictureEqualsDjpegWithFloatDct)
+{
+    if (!ProgramAvailable("djpeg"))
+        GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
+    TempFolder folder;
+    for (const auto& picture : Pictures()) {
+        SCOPED_TRACE(picture.name);
+        const auto bytes = picture.bytes();
+        TJPEGImage image;
+        image.LoadFromBytes(bytes);
+        WriteBytes(folder / "in.jpg", bytes);
+        // Greyscale pictures become 236-grey pictures through libjpeg's own quantizer.
+        std::vector<std::string> command = { "djpeg", "-dct", "float" };
+        if (image.Grayscale())
+            command.insert(command.end(), { "-colors", "236" });
+        command.insert(command.end(), { "-outfile", (folder / "out.pnm").string(), (folder / "in.jpg").string() });
+        const auto status = RunProgram(command);
+        ASSERT_TRUE(status == 0 || status == 2) << "djpeg failed"; // 2: finished with warnings
+        const auto reference = ReadPnm(ReadBytes(folder / "out.pnm"));
+        ASSERT_TRUE(reference);
+        ASSERT_EQ(image.Width(), reference->width);
+        ASSERT_EQ(image.Height(), reference->height);
+        EXPECT_TRUE(DrawnPixels(image, { 0, 0, image.Width(), image.Height() }) == reference->pixels);
+    }
+}
+
+// Regions whose edges fall on and beside block and MCU boundaries (multiples of 8 and 16, the
+// columns just after them), odd last columns, and the picture's own edges.
+std::vector<TRect> RegionsToTry(int width, int height)
+{
+    const int lefts[] = { 0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 64, width / 2 / 16 * 16,
+        width / 2 / 16 * 16 + 1, width - 17, width - 16, width - 2 };
+    const int widths[] = { 1, 2, 15, 16, 17, 32, 33, 50 };
+    const int tops[] = { 0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, height / 2, height - 17, height - 2 };
+    const int heights[] = { 1, 2, 7, 16, 17, 33 };
+    std::vector<TRect> regions;
+    for (int i = 0; i < 40; ++i) {
+        const int left = lefts[i % std::size(lefts)];
+        const int top = tops[(i * 5) % std::size(tops)];
+        regions.push_back({ left, top, std::min(width, left + widths[i % std::size(widths)]),
+            std::min(height, top + heights[(i * 3) % std::size(heights)]) });
+        if (i % 4 == 3) // an inner part of the region before, served from what that draw kept
+            regions.push_back({ left, top, left + 1, top + 1 });
+    }
+    regions.push_back({ width - 1, height - 1, width, height });
+    regions.push_back({ 0, height - 1, width, height });
+    regions.push_back({ width - 1, 0, width, height });
+    return regions;
+}
+
+TEST(JpegDecode, RegionEqualsTheSamePartOfAWholeDecode)
+{
+    for (const auto& picture : Pictures()) {
+        SCOPED_TRACE(picture.name);
+        const auto bytes = picture.bytes();
+        int width = 0;
+        const auto whole = DecodeWhole(bytes, width);
+        TJPEGImage image;
+        image.LoadFromBytes(bytes);
+        int differing = 0;
+        for (const TRect& region : RegionsToTry(image.Width(), image.Height())) {
+            if (DrawnPixels(image, region) != Crop(whole, width, region) && ++differing <= 5)
+                ADD_FAILURE() << "region " << region.left << "," << region.top << " to " << region.right << ","
+                              << region.bottom;
+        }
+    }
+}
+
+TEST(JpegDecode, ReadsTheHeadersAtLoad)
+{
+    const struct {
+        const char* file;
+        int width, height;
+        bool grayscale, progressive;
+    } cases[] = {
+        { "libjpeg-turbo/testorig.jpg", 227, 149, false, false },
+        { "libjpeg-turbo/testimgp.jpg", 227, 149, false, true },
+        { "libjpeg-turbo/testimggray.jpg", 227, 149, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TJPEGImage image;
+        image.LoadFromFile((Corpus / c.file).string());
+        EXPECT_EQ(image.Width(), c.width);
+        EXPECT_EQ(image.Height(), c.height);
+        EXPECT_EQ(image.Grayscale(), c.grayscale);
+        EXPECT_EQ(image.ProgressiveEncoding(), c.progressive);
+    }
+}
+
+void ExpectJpegError(int code, const std::function<void()>& action)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no error raised";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), JpegErrorMessage(code)) << error.Detail();
+    }
+}
+
+TEST(JpegDecode, HeaderErrorsRaiseLibjpegsMessageCodeAtLoad)
+{
+    TempFolder folder;
+    const struct {
+        const char* fault;
+        std::vector<std::uint8_t> file;
+        int code;
+    } cases[] = {
+        { "a bitmap file named .jpg", { 'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0 }, JERR_NO_SOI },
+        { "only the start-of-image marker", { 0xFF, 0xD8 }, JERR_NO_IMAGE },
+        { "12-bit samples", ReadBytes(Corpus / "libjpeg-turbo/testorig12.jpg"), JERR_BAD_PRECISION },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        WriteBytes(folder / "picture.jpg", c.file);
+        TJPEGImage image;
+        ExpectJpegError(c.code, [&] { image.LoadFromFile((folder / "picture.jpg").string()); });
+    }
+}
+
+TEST(JpegDecode, MissingFileCannotBeOpened)
+{
+    TempFolder folder;
+    const std::string name = (folder / "gone.jpg").string();
+    TJPEGImage image;
+    try {
+        image.LoadFromFile(name);
+        ADD_FAILURE() << "no error raised";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), FormatText(Texts::FileCannotOpen, { name }));
+    }
+}
+
+TEST(JpegDecode, EmptyFileLoadsWithoutSizeAndItsFirstDrawFails)
+{
+    TempFolder folder;
+    WriteBytes(folder / "empty.jpg", {});
+    TJPEGImage image;
+    image.LoadFromFile((folder / "empty.jpg").string());
+    EXPECT_EQ(image.Width(), 0);
+    EXPECT_EQ(image.Height(), 0);
+    TBitmap target(4, 4);
+    ExpectJpegError(JERR_INPUT_EMPTY, [&] { image.Draw(target, { 0, 0 }, { 0, 0, 4, 4 }); });
+    EXPECT_NO_THROW(image.Draw(target, { 0, 0 }, { 0, 0, 4, 4 }));
+}
+
+TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
+{
+    // A later scan of a progressive file asks for coefficients 5 to 2: libjpeg rejects the
+    // progression when it reads the scans, before any row comes out.
+    auto bytes = MakeJpeg({ .width = 40, .height = 24, .progressive = true });
+    const std::size_t secondScan = FindMarker(bytes, 0xDA, FindMarker(bytes, 0xDA) + 2);
+    ASSERT_NE(secondScan, std::string::npos);
+    const std::size_t spectral = secondScan + 4 + 1 + 2 * bytes[secondScan + 4];
+    bytes[spectral] = 5;
+    bytes[spectral + 1] = 2;
+
+    TJPEGImage image;
+    image.LoadFromBytes(bytes);
+    ASSERT_EQ(image.Width(), 40);
+    const TRect region { 3, 2, 30, 20 };
+    ExpectJpegError(JERR_BAD_PROGRESSION, [&] { DrawnPixels(image, region); });
+    std::vector<std::uint32_t> kept;
+    ASSERT_NO_THROW(kept = DrawnPixels(image, region));
+    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](std::uint32_t pixel) { return pixel == clBlack; }));
+}
+
+// Exits with 0 when the draw succeeds (or, where allowed, fails with the platform's exception).
+[[noreturn]] void DrawCentreWithLimitedMemory(const std::vector<std::uint8_t>& bytes, bool mayFail)
+{
+    const rlimit limit { 1u << 30, 1u << 30 };
+    setrlimit(RLIMIT_AS, &limit);
+    TJPEGImage image;
+    image.LoadFromBytes(bytes);
+    const TRect area = TRect::FromSize((image.Width() - 587) / 2, (image.Height() - 571) / 2, 587, 571);
+    try {
+        DrawnPixels(image, area);
+    } catch (const Exception&) {
+        std::exit(mayFail ? 0 : 2);
+    }
+    std::exit(0);
+}
+
+// A header that declares a huge picture over a few bytes of data. A centred draw of the
+// program's 587×571 content area must neither need a whole-picture buffer nor crash; the draw
+// runs in a child process whose address space is limited to 1 GiB.
+TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        int components;
+        bool progressive;
+        bool mayFail; // progressive pictures need libjpeg's whole coefficient buffer
+    } cases[] = {
+        { "20000×15000 baseline", 20000, 15000, 3, false, false },
+        { "65500×65500 baseline", 65500, 65500, 3, false, false },
+        { "20000×15000 greyscale, read from the top", 20000, 15000, 1, false, false },
+        { "65500×65500 progressive", 65500, 65500, 3, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = MakeJpeg({ .width = 16, .height = 16, .components = c.components, .progressive = c.progressive });
+        const std::size_t frame = FindMarker(bytes, c.progressive ? 0xC2 : 0xC0);
+        ASSERT_NE(frame, std::string::npos);
+        bytes[frame + 5] = std::uint8_t(c.height >> 8);
+        bytes[frame + 6] = std::uint8_t(c.height);
+        bytes[frame + 7] = std::uint8_t(c.width >> 8);
+        bytes[frame + 8] = std::uint8_t(c.width);
+        EXPECT_EXIT(DrawCentreWithLimitedMemory(bytes, c.mayFail), testing::ExitedWithCode(0), "");
+    }
+}
+
+// Every file of the public corpus (damaged ones included) gives a picture or the platform's
+// exception, never a crash. The draw is the program's: 587×571 centred, clipped to the picture.
+TEST(JpegDecode, EveryCorpusFileDrawsOrRaises)
+{
+    int drawn = 0, failedAtLoad = 0, failedAtDraw = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Corpus)) {
+        if (!entry.is_regular_file())
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        TJPEGImage image;
+        try {
+            image.LoadFromFile(entry.path().string());
+        } catch (const Exception&) {
+            ++failedAtLoad;
+            continue;
+        }
+        const TRect area = TRect::FromSize((image.Width() - 587) / 2, (image.Height() - 571) / 2, 587, 571)
+                               .Intersect({ 0, 0, image.Width(), image.Height() });
+        try {
+            DrawnPixels(image, area.IsEmpty() ? TRect {} : area);
+            ++drawn;
+        } catch (const Exception&) {
+            ++failedAtDraw;
+        }
+    }
+    EXPECT_GT(drawn, 100);
+    std::printf("corpus: %d drawn, %d failed at load, %d failed at draw\n", drawn, failedAtLoad, failedAtDraw);
+}
+
+} // namespace
+} // namespace kv
