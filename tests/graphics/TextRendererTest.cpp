@@ -317,6 +317,7 @@ TEST_F(TextRendererTest, IllFormedUtf8DrawsReplacementCharacters)
         { "sequence cut short", "a\xE8\xA1z", "a" + replacement + "z" },
         { "cut short at the end", "a\xF0\x9F\x98", "a" + replacement },
         { "overlong slash", "a\xC0\xAFz", "a" + replacement + replacement + "z" },
+        { "overlong three-byte slash", "a\xE0\x80\xAFz", "a" + replacement + replacement + replacement + "z" },
         { "surrogate", "a\xED\xA0\x80z", "a" + replacement + replacement + replacement + "z" },
         { "past U+10FFFF", "a\xF4\x90\x80\x80z", "a" + replacement + replacement + replacement + replacement + "z" },
     };
