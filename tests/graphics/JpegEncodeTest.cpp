@@ -1,0 +1,143 @@
+// TJPEGImage writing: the encoded bytes equal libjpeg-turbo's cjpeg with the same settings, and
+// SaveToFile replaces the target whole or not at all.
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/FileEvents.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
+
+#include "graphics/JpegTestTools.h"
+
+#include <jerror.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+using namespace kv::test;
+
+void FillWithPattern(TBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            bitmap.ScanLine(y)[x] = PatternPixel(x, y);
+}
+
+std::vector<std::uint8_t> PpmOf(const TBitmap& bitmap)
+{
+    const std::string header = "P6\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            bytes.insert(bytes.end(), { std::uint8_t(RedOf(bitmap.Pixel(x, y))),
+                                          std::uint8_t(GreenOf(bitmap.Pixel(x, y))), std::uint8_t(BlueOf(bitmap.Pixel(x, y))) });
+    return bytes;
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(JpegEncode, BytesEqualCjpegAtQuality80BaselineFloatDct)
+{
+    if (!ProgramAvailable("cjpeg"))
+        GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
+    TempFolder folder;
+    // Sizes off the 16-pixel MCU grid pad their last MCU; 600×600 is the program's own output.
+    const struct {
+        int width, height;
+    } sizes[] = { { 1, 1 }, { 61, 47 }, { 600, 600 } };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "×" + std::to_string(size.height));
+        TBitmap bitmap(size.width, size.height);
+        FillWithPattern(bitmap);
+        WriteBytes(folder / "in.ppm", PpmOf(bitmap));
+        ASSERT_EQ(RunProgram({ "cjpeg", "-quality", "80", "-baseline", "-dct", "float", "-outfile",
+                      (folder / "out.jpg").string(), (folder / "in.ppm").string() }),
+            0);
+
+        TJPEGImage image;
+        image.Assign(bitmap);
+        image.SetCompressionQuality(80);
+        EXPECT_TRUE(image.Encode() == ReadBytes(folder / "out.jpg"));
+    }
+}
+
+TEST(JpegEncode, SaveWritesTheEncodedBytesAndReportsTheFile)
+{
+    TempFolder folder;
+    const std::string target = (folder / "Tessaro(OS9) ～ cat.jpg").string();
+    WriteBytes(target, { 'o', 'l', 'd' }); // an earlier output is overwritten
+    std::string reportedPath;
+    std::uintmax_t reportedBytes = 0;
+    SetFileWrittenObserver([&](const std::string& path, std::uintmax_t bytes) {
+        reportedPath = path;
+        reportedBytes = bytes;
+    });
+
+    TBitmap bitmap(33, 20);
+    FillWithPattern(bitmap);
+    TJPEGImage image;
+    image.Assign(bitmap);
+    image.SetCompressionQuality(80);
+    image.SaveToFile(target);
+    SetFileWrittenObserver(nullptr);
+
+    const auto written = ReadBytes(target);
+    EXPECT_TRUE(written == image.Encode());
+    EXPECT_EQ(reportedPath, target);
+    EXPECT_EQ(reportedBytes, written.size());
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string> { "Tessaro(OS9) ～ cat.jpg" });
+
+    TJPEGImage reread;
+    reread.LoadFromFile(target);
+    EXPECT_EQ(reread.Width(), 33);
+    EXPECT_EQ(reread.Height(), 20);
+}
+
+TEST(JpegEncode, FailedSaveLeavesNoFileAndKeepsAnEarlierOne)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "folder-as-target.jpg");
+    WriteBytes(folder / "earlier.jpg", { 'o', 'l', 'd' });
+    TBitmap bitmap(8, 8);
+    TJPEGImage picture;
+    picture.Assign(bitmap);
+    TJPEGImage sizeless; // nothing to encode: libjpeg refuses an empty picture
+
+    const struct {
+        const char* fault;
+        TJPEGImage& image;
+        std::string target;
+        std::string message;
+    } cases[] = {
+        { "folder does not exist", picture, (folder / "missing" / "out.jpg").string(),
+            FormatText(Texts::FileCannotCreate, { (folder / "missing" / "out.jpg").string() }) },
+        { "target is a folder", picture, (folder / "folder-as-target.jpg").string(),
+            FormatText(Texts::FileCannotCreate, { (folder / "folder-as-target.jpg").string() }) },
+        { "encoding fails", sizeless, (folder / "earlier.jpg").string(), FormatText(Texts::JpegError, { JERR_EMPTY_IMAGE }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        try {
+            c.image.SaveToFile(c.target);
+            ADD_FAILURE() << "no error raised";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), c.message) << error.Detail();
+        }
+        EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string> { "earlier.jpg", "folder-as-target.jpg" }));
+        EXPECT_TRUE(ReadBytes(folder / "earlier.jpg") == (std::vector<std::uint8_t> { 'o', 'l', 'd' }));
+    }
+}
+
+} // namespace
+} // namespace kv
