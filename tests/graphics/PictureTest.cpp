@@ -1,6 +1,7 @@
 // TPicture: owning and replacing its graphic, and loading a file into the graphic its name's
 // extension chooses while keeping the old graphic when loading fails.
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/runtime/Exception.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +122,83 @@ TEST_F(PictureFiles, FailedLoadKeepsTheGraphicItHad)
         EXPECT_THROW(picture.LoadFromFile(Missing(name)), Exception);
         EXPECT_FALSE(destroyed);
         EXPECT_EQ(picture.Width(), 3);
+    }
+}
+
+// The bytes of a small bitmap file and of a small JPEG file, made by the graphics' own writers.
+struct PictureBytes {
+    std::vector<std::uint8_t> bitmap;
+    std::vector<std::uint8_t> jpeg;
+};
+
+PictureBytes MakePictureBytes(const std::filesystem::path& folder)
+{
+    TBitmap picture(4, 3, RGB(200, 10, 10));
+    const auto bitmapFile = folder / "source.bmp";
+    picture.SaveToFile(bitmapFile.string());
+    std::ifstream in(bitmapFile, std::ios::binary);
+    PictureBytes bytes { { std::istreambuf_iterator<char>(in), {} }, {} };
+    TJPEGImage jpeg;
+    jpeg.Assign(picture);
+    bytes.jpeg = jpeg.Encode();
+    return bytes;
+}
+
+TEST_F(PictureFiles, ChoosesTheGraphicByTheNameAlone)
+{
+    const PictureBytes bytes = MakePictureBytes(std::filesystem::path(Missing("")));
+    const std::string jpegError = FormatText(Texts::JpegError, { "" }); // the code follows
+    const std::vector<std::uint8_t> none;
+    const struct {
+        const char* name;
+        const std::vector<std::uint8_t>& content;
+        bool isBitmap;
+        int width;
+        std::string errorPrefix; // empty: loads
+    } cases[] = {
+        { "cat.BMP", bytes.bitmap, true, 4, "" },
+        { "cat.jpg", bytes.jpeg, false, 4, "" },
+        { "cat.JPeG", bytes.jpeg, false, 4, "" },
+        { "empty.bmp", none, true, 0, "" },
+        { "empty.jpg", none, false, 0, "" },
+        { "bitmap.jpeg", bytes.bitmap, false, 0, jpegError },
+        { "jpeg.bmp", bytes.jpeg, true, 0, Texts::InvalidBitmap },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture picture;
+        bool destroyed = false;
+        picture.SetGraphic(std::make_unique<TrackedGraphic>(destroyed));
+        const std::string file = Write(c.name, c.content);
+        if (!c.errorPrefix.empty()) {
+            try {
+                picture.LoadFromFile(file);
+                ADD_FAILURE() << "no error";
+            } catch (const Exception& error) {
+                EXPECT_EQ(error.Message().substr(0, c.errorPrefix.size()), c.errorPrefix) << error.Message();
+            }
+            EXPECT_FALSE(destroyed);
+            continue;
+        }
+        picture.LoadFromFile(file);
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(picture.Bitmap() != nullptr, c.isBitmap);
+        EXPECT_EQ(dynamic_cast<TJPEGImage*>(picture.Graphic()) != nullptr, !c.isBitmap);
+        EXPECT_EQ(picture.Width(), c.width);
+    }
+}
+
+TEST_F(PictureFiles, EmptyJpegFileFailsAtItsFirstDraw)
+{
+    TPicture picture;
+    picture.LoadFromFile(Write("empty.jpg", {}));
+    TBitmap target(10, 10);
+    try {
+        target.Canvas().Draw(-3, -3, *picture.Graphic());
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        const std::string jpegError = FormatText(Texts::JpegError, { "" });
+        EXPECT_EQ(error.Message().substr(0, jpegError.size()), jpegError) << error.Message();
     }
 }
 
