@@ -57,6 +57,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName)
     if (!file)
         throw Exception(FormatText(Texts::FileCannotOpen, { fileName }), std::strerror(errno));
     std::vector<std::uint8_t> bytes;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        if (const long size = std::ftell(file.get()); size > 0)
+            bytes.reserve(std::size_t(size)); // a hint only: reading goes on to the real end
+        std::rewind(file.get());
+    }
     std::uint8_t chunk[64 * 1024];
     while (const std::size_t count = std::fread(chunk, 1, sizeof chunk, file.get()))
         bytes.insert(bytes.end(), chunk, chunk + count);

@@ -36,6 +36,7 @@ std::vector<std::uint8_t> CutShort(std::vector<std::uint8_t> bytes, double keptS
 struct Picture {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
+    bool hasRgbReference = true; // djpeg gives no RGB output for CMYK pictures
 };
 
 // Each row covers one way the decoder's output can depend on where a region starts or ends.
@@ -61,6 +62,10 @@ const std::vector<Picture>& Pictures()
         { "greyscale progressive, odd size",
             [] { return MakeJpeg({ .width = 203, .height = 157, .components = 1, .progressive = true }); } },
         { "1601×1203 4:2:0", [] { return MakeJpeg({ .width = 1601, .height = 1203 }); } },
+        { "CMYK 4:1:1 with restarts",
+            [] { return ReadBytes(Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg"); },
+            false },
+        { "YCCK 2:1:1:2", [] { return ReadBytes(Corpus / "serenity/ycck-2112.jpg"); }, false },
     };
     return pictures;
 }
@@ -79,6 +84,8 @@ TEST(JpegDecode, WholePictureEqualsDjpegWithFloatDct)
         GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
     TempFolder folder;
     for (const auto& picture : Pictures()) {
+        if (!picture.hasRgbReference)
+            continue;
         SCOPED_TRACE(picture.name);
         const auto bytes = picture.bytes();
         TJPEGImage image;
@@ -139,6 +146,28 @@ TEST(JpegDecode, RegionEqualsTheSamePartOfAWholeDecode)
                               << region.bottom;
         }
     }
+}
+
+TEST(JpegDecode, CmykPictureIsShownInRgb)
+{
+    // The same photo as testorig.jpg, turned by 180° and stored as Adobe (inverted) CMYK at a
+    // lower quality: converted right, it differs from the original by a few levels on average,
+    // against about 124 for the inverse.
+    TJPEGImage original, cmyk;
+    original.LoadFromFile((Corpus / "libjpeg-turbo/testorig.jpg").string());
+    cmyk.LoadFromFile((Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg").string());
+    const int width = original.Width(), height = original.Height();
+    ASSERT_EQ(cmyk.Width(), width);
+    ASSERT_EQ(cmyk.Height(), height);
+    const auto expected = DrawnPixels(original, { 0, 0, width, height });
+    const auto turned = DrawnPixels(cmyk, { 0, 0, width, height });
+    double difference = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::uint32_t a = expected[i], b = turned[turned.size() - 1 - i];
+        difference += std::abs(int(RedOf(a)) - int(RedOf(b))) + std::abs(int(GreenOf(a)) - int(GreenOf(b)))
+            + std::abs(int(BlueOf(a)) - int(BlueOf(b)));
+    }
+    EXPECT_LT(difference / double(expected.size() * 3), 8.0);
 }
 
 TEST(JpegDecode, ReadsTheHeadersAtLoad)
@@ -261,6 +290,9 @@ TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
 // runs in a child process whose address space is limited to 1 GiB.
 TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
+#endif
     const struct {
         const char* name;
         int width, height;
