@@ -66,9 +66,13 @@ void ChooseDecodingSettings(jpeg_decompress_struct& info)
     }
 }
 
-unsigned InkToLight(unsigned ink, unsigned black) { return ((255 - ink) * (255 - black) + 127) / 255; }
+unsigned InkToLight(unsigned ink, unsigned black)
+{
+    return ((255 - ink) * (255 - black) + 127) / 255;
+}
 
-void ConvertSamples(const jpeg_decompress_struct& info, const JSAMPLE* samples, int count, std::uint32_t* pixels)
+void ConvertSamples(
+    const jpeg_decompress_struct& info, const JSAMPLE* samples, int count, std::uint32_t* pixels)
 {
     if (info.out_color_space == JCS_CMYK) {
         // Adobe's writers store CMYK inverted (255 = no ink); files with an Adobe marker are
@@ -91,9 +95,10 @@ void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uin
 {
     // Upsampled chroma next to a crop edge is computed as at the picture's edge (no neighbour
     // sample), and each pixel's chroma is interpolated from the samples beside it, so the crop
-    // keeps one column on each side of the region; libjpeg widens it further to whole MCUs. Block smoothing (pictures read in several scans) likewise takes the
-    // crop's first two blocks for the picture's first, so there the crop begins two more MCUs to
-    // the left. Rows need no guard: jpeg_skip_scanlines keeps the rows that upsampling reads.
+    // keeps one column on each side of the region; libjpeg widens it further to whole MCUs. Block smoothing
+    // (pictures read in several scans) likewise takes the crop's first two blocks for the picture's first, so
+    // there the crop begins two more MCUs to the left. Rows need no guard: jpeg_skip_scanlines keeps the rows
+    // that upsampling reads.
     const int mcuWidth = info.max_h_samp_factor * DCTSIZE;
     const int guardLeft = jpeg_has_multiple_scans(&info) ? 1 + 2 * mcuWidth : 1;
     JDIMENSION cropLeft = JDIMENSION(std::max(region.left - guardLeft, 0));
@@ -110,7 +115,8 @@ void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uin
         const int y = int(info.output_scanline);
         if (jpeg_read_scanlines(&info, row, 1) != 1)
             break;
-        ConvertSamples(info, regionSamples, region.Width(), destination + (y - region.top) * destinationStride);
+        ConvertSamples(
+            info, regionSamples, region.Width(), destination + (y - region.top) * destinationStride);
     }
 }
 
@@ -121,7 +127,8 @@ void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uin
 void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride)
 {
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width, 1);
+    JSAMPARRAY row
+        = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width, 1);
     const JSAMPLE* levels = info.colormap[0];
     while (info.output_scanline < JDIMENSION(region.bottom)) {
         const int y = int(info.output_scanline);
@@ -174,7 +181,8 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes)
     if (!ReadHeaderGuarded(decompression, bytes))
         throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
     const jpeg_decompress_struct& info = decompression.info;
-    return { int(info.image_width), int(info.image_height), info.num_components == 1, info.progressive_mode != 0 };
+    return {
+        int(info.image_width), int(info.image_height), info.num_components == 1, info.progressive_mode != 0};
 }
 
 void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,

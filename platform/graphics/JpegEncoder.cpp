@@ -47,7 +47,7 @@ struct Compression {
     jpeg_set_quality(&info, quality, TRUE);
     info.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&info, TRUE);
-    JSAMPROW row[1] = { rowSamples };
+    JSAMPROW row[1] = {rowSamples};
     while (info.next_scanline < info.image_height) {
         const std::uint32_t* source = pixels + std::ptrdiff_t(info.next_scanline) * stride;
         for (int x = 0; x < width; ++x) {
@@ -63,7 +63,8 @@ struct Compression {
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int quality)
+std::vector<std::uint8_t> EncodeJpeg(
+    const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int quality)
 {
     std::vector<JSAMPLE> rowSamples(std::size_t(std::max(width, 0)) * 3);
     Compression compression;

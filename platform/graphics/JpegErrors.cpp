@@ -32,7 +32,10 @@ jpeg_error_mgr* UseJpegErrors(JpegErrors& errors)
     return &errors.manager;
 }
 
-std::string JpegErrorText(int code) { return FormatText(Texts::JpegError, { code }); }
+std::string JpegErrorText(int code)
+{
+    return FormatText(Texts::JpegError, {code});
+}
 
 Exception JpegException(j_common_ptr info)
 {

@@ -53,9 +53,10 @@ bool Contains(const TRect& outer, const TRect& inner)
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(fileName.c_str(), "rb"), std::fclose);
     if (!file)
-        throw Exception(FormatText(Texts::FileCannotOpen, { fileName }), std::strerror(errno));
+        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), std::strerror(errno));
     std::vector<std::uint8_t> bytes;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         if (const long size = std::ftell(file.get()); size > 0)
@@ -66,7 +67,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName)
     while (const std::size_t count = std::fread(chunk, 1, sizeof chunk, file.get()))
         bytes.insert(bytes.end(), chunk, chunk + count);
     if (std::ferror(file.get()))
-        throw Exception(FormatText(Texts::FileCannotOpen, { fileName }), "read failed");
+        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), "read failed");
     return bytes;
 }
 
@@ -95,26 +96,42 @@ TJPEGImage::TJPEGImage()
 
 TJPEGImage::~TJPEGImage() = default;
 
-int TJPEGImage::Width() const { return m_state->header.width; }
-int TJPEGImage::Height() const { return m_state->header.height; }
-bool TJPEGImage::Grayscale() const { return m_state->header.grayscale; }
-bool TJPEGImage::ProgressiveEncoding() const { return m_state->header.progressive; }
+int TJPEGImage::Width() const
+{
+    return m_state->header.width;
+}
+int TJPEGImage::Height() const
+{
+    return m_state->header.height;
+}
+bool TJPEGImage::Grayscale() const
+{
+    return m_state->header.grayscale;
+}
+bool TJPEGImage::ProgressiveEncoding() const
+{
+    return m_state->header.progressive;
+}
 
 void TJPEGImage::Assign(const TBitmap& source)
 {
     auto state = std::make_unique<State>();
     const int width = source.Width();
     const int height = source.Height();
-    state->header = { width, height, false, false };
+    state->header = {width, height, false, false};
     state->decoded = BlackPixels(width, height);
     for (int y = 0; y < height; ++y)
-        std::memcpy(&state->decoded[std::size_t(y) * std::size_t(width)], source.ScanLine(y), std::size_t(width) * 4);
-    state->decodedRegion = { 0, 0, width, height };
+        std::memcpy(
+            &state->decoded[std::size_t(y) * std::size_t(width)], source.ScanLine(y), std::size_t(width) * 4);
+    state->decodedRegion = {0, 0, width, height};
     state->assigned = true;
     m_state = std::move(state);
 }
 
-void TJPEGImage::LoadFromFile(const std::string& fileName) { LoadFromBytes(ReadWholeFile(fileName)); }
+void TJPEGImage::LoadFromFile(const std::string& fileName)
+{
+    LoadFromBytes(ReadWholeFile(fileName));
+}
 
 void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes)
 {
@@ -145,7 +162,7 @@ void TJPEGImage::SaveToFile(const std::string& fileName)
 void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     State& state = *m_state;
-    assert(region.IsEmpty() || Contains({ 0, 0, Width(), Height() }, region));
+    assert(region.IsEmpty() || Contains({0, 0, Width(), Height()}, region));
 
     // A picture without a size still has its one decode: the first draw of an empty file fails
     // the way libjpeg fails on empty input.

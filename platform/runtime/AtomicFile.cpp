@@ -21,7 +21,8 @@ namespace {
 
 [[noreturn]] void CannotCreate(const std::string& path, const char* step, int error)
 {
-    throw Exception(FormatText(Texts::FileCannotCreate, { path }), std::string(step) + ": " + std::strerror(error));
+    throw Exception(
+        FormatText(Texts::FileCannotCreate, {path}), std::string(step) + ": " + std::strerror(error));
 }
 
 std::string FolderOf(const std::string& path)
@@ -34,7 +35,7 @@ std::string FolderOf(const std::string& path)
 // folder that can hold the target. Permissions are 0666 less the umask, as for any new file.
 int CreateTemporaryFile(const std::string& folder, std::string& name)
 {
-    static std::atomic<unsigned> counter { 0 };
+    static std::atomic<unsigned> counter {0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder + ".kelvane-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
         const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -25,7 +25,10 @@ using namespace kv::test;
 
 const std::filesystem::path Corpus = std::filesystem::path(KELVANE_TEST_DATA) / "external/corpus/jpeg";
 
-std::string JpegErrorMessage(int code) { return FormatText(Texts::JpegError, { code }); }
+std::string JpegErrorMessage(int code)
+{
+    return FormatText(Texts::JpegError, {code});
+}
 
 std::vector<std::uint8_t> CutShort(std::vector<std::uint8_t> bytes, double keptShare)
 {
@@ -43,29 +46,38 @@ struct Picture {
 const std::vector<Picture>& Pictures()
 {
     static const std::vector<Picture> pictures = {
-        { "baseline 4:2:0 (testorig.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testorig.jpg"); } },
-        { "progressive (testimgp.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimgp.jpg"); } },
-        { "greyscale (testimggray.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimggray.jpg"); } },
-        { "arithmetic coding (testimgari.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimgari.jpg"); } },
-        { "progressive cut short: block smoothing at work",
-            [] { return CutShort(ReadBytes(Corpus / "libjpeg-turbo/testimgp.jpg"), 0.6); } },
-        { "baseline cut short: libjpeg fills the rest",
-            [] { return CutShort(ReadBytes(Corpus / "libjpeg-turbo/testorig.jpg"), 0.5); } },
-        { "4:2:2, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 2, .lumaV = 1 }); } },
-        { "4:4:0, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 1, .lumaV = 2 }); } },
-        { "4:4:4, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 1, .lumaV = 1 }); } },
-        { "4:1:1, odd size", [] { return MakeJpeg({ .width = 203, .height = 157, .lumaH = 4, .lumaV = 1 }); } },
-        { "restart marker every MCU row", [] { return MakeJpeg({ .width = 203, .height = 157, .restartRows = 1 }); } },
-        { "restart marker every 3 MCUs", [] { return MakeJpeg({ .width = 203, .height = 157, .restartMcus = 3 }); } },
-        { "progressive 4:2:2 cut short",
-            [] { return CutShort(MakeJpeg({ .width = 203, .height = 157, .lumaV = 1, .progressive = true }), 0.5); } },
-        { "greyscale progressive, odd size",
-            [] { return MakeJpeg({ .width = 203, .height = 157, .components = 1, .progressive = true }); } },
-        { "1601×1203 4:2:0", [] { return MakeJpeg({ .width = 1601, .height = 1203 }); } },
-        { "CMYK 4:1:1 with restarts",
-            [] { return ReadBytes(Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg"); },
-            false },
-        { "YCCK 2:1:1:2", [] { return ReadBytes(Corpus / "serenity/ycck-2112.jpg"); }, false },
+        {"baseline 4:2:0 (testorig.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testorig.jpg"); }},
+        {"progressive (testimgp.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimgp.jpg"); }},
+        {"greyscale (testimggray.jpg)", [] { return ReadBytes(Corpus / "libjpeg-turbo/testimggray.jpg"); }},
+        {"arithmetic coding (testimgari.jpg)",
+            [] { return ReadBytes(Corpus / "libjpeg-turbo/testimgari.jpg"); }},
+        {"progressive cut short: block smoothing at work",
+            [] { return CutShort(ReadBytes(Corpus / "libjpeg-turbo/testimgp.jpg"), 0.6); }},
+        {"baseline cut short: libjpeg fills the rest",
+            [] { return CutShort(ReadBytes(Corpus / "libjpeg-turbo/testorig.jpg"), 0.5); }},
+        {"4:2:2, odd size", [] { return MakeJpeg({.width = 203, .height = 157, .lumaH = 2, .lumaV = 1}); }},
+        {"4:4:0, odd size", [] { return MakeJpeg({.width = 203, .height = 157, .lumaH = 1, .lumaV = 2}); }},
+        {"4:4:4, odd size", [] { return MakeJpeg({.width = 203, .height = 157, .lumaH = 1, .lumaV = 1}); }},
+        {"4:1:1, odd size", [] { return MakeJpeg({.width = 203, .height = 157, .lumaH = 4, .lumaV = 1}); }},
+        {"restart marker every MCU row",
+            [] { return MakeJpeg({.width = 203, .height = 157, .restartRows = 1}); }},
+        {"restart marker every 3 MCUs",
+            [] { return MakeJpeg({.width = 203, .height = 157, .restartMcus = 3}); }},
+        {"progressive 4:2:2 cut short",
+            [] {
+                return CutShort(
+                    MakeJpeg({.width = 203, .height = 157, .lumaV = 1, .progressive = true}), 0.5);
+            }},
+        {"greyscale progressive, odd size",
+            [] { return MakeJpeg({.width = 203, .height = 157, .components = 1, .progressive = true}); }},
+        {"1601×1203 4:2:0", [] { return MakeJpeg({.width = 1601, .height = 1203}); }},
+        {"CMYK 4:1:1 with restarts",
+            [] {
+                return ReadBytes(
+                    Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg");
+            },
+            false},
+        {"YCCK 2:1:1:2", [] { return ReadBytes(Corpus / "serenity/ycck-2112.jpg"); }, false},
     };
     return pictures;
 }
@@ -75,7 +87,7 @@ std::vector<std::uint32_t> DecodeWhole(const std::vector<std::uint8_t>& bytes, i
     TJPEGImage image;
     image.LoadFromBytes(bytes);
     width = image.Width();
-    return DrawnPixels(image, { 0, 0, image.Width(), image.Height() });
+    return DrawnPixels(image, {0, 0, image.Width(), image.Height()});
 }
 
 TEST(JpegDecode, WholePictureEqualsDjpegWithFloatDct)
@@ -92,17 +104,18 @@ TEST(JpegDecode, WholePictureEqualsDjpegWithFloatDct)
         image.LoadFromBytes(bytes);
         WriteBytes(folder / "in.jpg", bytes);
         // Greyscale pictures become 236-grey pictures through libjpeg's own quantizer.
-        std::vector<std::string> command = { "djpeg", "-dct", "float" };
+        std::vector<std::string> command = {"djpeg", "-dct", "float"};
         if (image.Grayscale())
-            command.insert(command.end(), { "-colors", "236" });
-        command.insert(command.end(), { "-outfile", (folder / "out.pnm").string(), (folder / "in.jpg").string() });
+            command.insert(command.end(), {"-colors", "236"});
+        command.insert(
+            command.end(), {"-outfile", (folder / "out.pnm").string(), (folder / "in.jpg").string()});
         const auto status = RunProgram(command);
         ASSERT_TRUE(status == 0 || status == 2) << "djpeg failed"; // 2: finished with warnings
         const auto reference = ReadPnm(ReadBytes(folder / "out.pnm"));
         ASSERT_TRUE(reference);
         ASSERT_EQ(image.Width(), reference->width);
         ASSERT_EQ(image.Height(), reference->height);
-        EXPECT_TRUE(DrawnPixels(image, { 0, 0, image.Width(), image.Height() }) == reference->pixels);
+        EXPECT_TRUE(DrawnPixels(image, {0, 0, image.Width(), image.Height()}) == reference->pixels);
     }
 }
 
@@ -110,23 +123,23 @@ TEST(JpegDecode, WholePictureEqualsDjpegWithFloatDct)
 // columns just after them), odd last columns, and the picture's own edges.
 std::vector<TRect> RegionsToTry(int width, int height)
 {
-    const int lefts[] = { 0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 64, width / 2 / 16 * 16,
-        width / 2 / 16 * 16 + 1, width - 17, width - 16, width - 2 };
-    const int widths[] = { 1, 2, 15, 16, 17, 32, 33, 50 };
-    const int tops[] = { 0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, height / 2, height - 17, height - 2 };
-    const int heights[] = { 1, 2, 7, 16, 17, 33 };
+    const int lefts[] = {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 64, width / 2 / 16 * 16,
+        width / 2 / 16 * 16 + 1, width - 17, width - 16, width - 2};
+    const int widths[] = {1, 2, 15, 16, 17, 32, 33, 50};
+    const int tops[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, height / 2, height - 17, height - 2};
+    const int heights[] = {1, 2, 7, 16, 17, 33};
     std::vector<TRect> regions;
     for (int i = 0; i < 40; ++i) {
         const int left = lefts[i % std::size(lefts)];
         const int top = tops[(i * 5) % std::size(tops)];
-        regions.push_back({ left, top, std::min(width, left + widths[i % std::size(widths)]),
-            std::min(height, top + heights[(i * 3) % std::size(heights)]) });
+        regions.push_back({left, top, std::min(width, left + widths[i % std::size(widths)]),
+            std::min(height, top + heights[(i * 3) % std::size(heights)])});
         if (i % 4 == 3) // an inner part of the region before, served from what that draw kept
-            regions.push_back({ left, top, left + 1, top + 1 });
+            regions.push_back({left, top, left + 1, top + 1});
     }
-    regions.push_back({ width - 1, height - 1, width, height });
-    regions.push_back({ 0, height - 1, width, height });
-    regions.push_back({ width - 1, 0, width, height });
+    regions.push_back({width - 1, height - 1, width, height});
+    regions.push_back({0, height - 1, width, height});
+    regions.push_back({width - 1, 0, width, height});
     return regions;
 }
 
@@ -142,8 +155,8 @@ TEST(JpegDecode, RegionEqualsTheSamePartOfAWholeDecode)
         int differing = 0;
         for (const TRect& region : RegionsToTry(image.Width(), image.Height())) {
             if (DrawnPixels(image, region) != Crop(whole, width, region) && ++differing <= 5)
-                ADD_FAILURE() << "region " << region.left << "," << region.top << " to " << region.right << ","
-                              << region.bottom;
+                ADD_FAILURE() << "region " << region.left << "," << region.top << " to " << region.right
+                              << "," << region.bottom;
         }
     }
 }
@@ -155,12 +168,13 @@ TEST(JpegDecode, CmykPictureIsShownInRgb)
     // against about 124 for the inverse.
     TJPEGImage original, cmyk;
     original.LoadFromFile((Corpus / "libjpeg-turbo/testorig.jpg").string());
-    cmyk.LoadFromFile((Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg").string());
+    cmyk.LoadFromFile(
+        (Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg").string());
     const int width = original.Width(), height = original.Height();
     ASSERT_EQ(cmyk.Width(), width);
     ASSERT_EQ(cmyk.Height(), height);
-    const auto expected = DrawnPixels(original, { 0, 0, width, height });
-    const auto turned = DrawnPixels(cmyk, { 0, 0, width, height });
+    const auto expected = DrawnPixels(original, {0, 0, width, height});
+    const auto turned = DrawnPixels(cmyk, {0, 0, width, height});
     double difference = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const std::uint32_t a = expected[i], b = turned[turned.size() - 1 - i];
@@ -177,9 +191,9 @@ TEST(JpegDecode, ReadsTheHeadersAtLoad)
         int width, height;
         bool grayscale, progressive;
     } cases[] = {
-        { "libjpeg-turbo/testorig.jpg", 227, 149, false, false },
-        { "libjpeg-turbo/testimgp.jpg", 227, 149, false, true },
-        { "libjpeg-turbo/testimggray.jpg", 227, 149, true, false },
+        {"libjpeg-turbo/testorig.jpg", 227, 149, false, false},
+        {"libjpeg-turbo/testimgp.jpg", 227, 149, false, true},
+        {"libjpeg-turbo/testimggray.jpg", 227, 149, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -210,9 +224,9 @@ TEST(JpegDecode, HeaderErrorsRaiseLibjpegsMessageCodeAtLoad)
         std::vector<std::uint8_t> file;
         int code;
     } cases[] = {
-        { "a bitmap file named .jpg", { 'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0 }, JERR_NO_SOI },
-        { "only the start-of-image marker", { 0xFF, 0xD8 }, JERR_NO_IMAGE },
-        { "12-bit samples", ReadBytes(Corpus / "libjpeg-turbo/testorig12.jpg"), JERR_BAD_PRECISION },
+        {"a bitmap file named .jpg", {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}, JERR_NO_SOI},
+        {"only the start-of-image marker", {0xFF, 0xD8}, JERR_NO_IMAGE},
+        {"12-bit samples", ReadBytes(Corpus / "libjpeg-turbo/testorig12.jpg"), JERR_BAD_PRECISION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -231,7 +245,7 @@ TEST(JpegDecode, MissingFileCannotBeOpened)
         image.LoadFromFile(name);
         ADD_FAILURE() << "no error raised";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), FormatText(Texts::FileCannotOpen, { name }));
+        EXPECT_EQ(error.Message(), FormatText(Texts::FileCannotOpen, {name}));
     }
 }
 
@@ -244,15 +258,15 @@ TEST(JpegDecode, EmptyFileLoadsWithoutSizeAndItsFirstDrawFails)
     EXPECT_EQ(image.Width(), 0);
     EXPECT_EQ(image.Height(), 0);
     TBitmap target(4, 4);
-    ExpectJpegError(JERR_INPUT_EMPTY, [&] { image.Draw(target, { 0, 0 }, { 0, 0, 4, 4 }); });
-    EXPECT_NO_THROW(image.Draw(target, { 0, 0 }, { 0, 0, 4, 4 }));
+    ExpectJpegError(JERR_INPUT_EMPTY, [&] { image.Draw(target, {0, 0}, {0, 0, 4, 4}); });
+    EXPECT_NO_THROW(image.Draw(target, {0, 0}, {0, 0, 4, 4}));
 }
 
 TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
 {
     // A later scan of a progressive file asks for coefficients 5 to 2: libjpeg rejects the
     // progression when it reads the scans, before any row comes out.
-    auto bytes = MakeJpeg({ .width = 40, .height = 24, .progressive = true });
+    auto bytes = MakeJpeg({.width = 40, .height = 24, .progressive = true});
     const std::size_t secondScan = FindMarker(bytes, 0xDA, FindMarker(bytes, 0xDA) + 2);
     ASSERT_NE(secondScan, std::string::npos);
     const std::size_t spectral = secondScan + 4 + 1 + 2 * bytes[secondScan + 4];
@@ -262,7 +276,7 @@ TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
     TJPEGImage image;
     image.LoadFromBytes(bytes);
     ASSERT_EQ(image.Width(), 40);
-    const TRect region { 3, 2, 30, 20 };
+    const TRect region {3, 2, 30, 20};
     ExpectJpegError(JERR_BAD_PROGRESSION, [&] { DrawnPixels(image, region); });
     std::vector<std::uint32_t> kept;
     ASSERT_NO_THROW(kept = DrawnPixels(image, region));
@@ -272,7 +286,7 @@ TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
 // Exits with 0 when the draw succeeds (or, where allowed, fails with the platform's exception).
 [[noreturn]] void DrawCentreWithLimitedMemory(const std::vector<std::uint8_t>& bytes, bool mayFail)
 {
-    const rlimit limit { 1u << 30, 1u << 30 };
+    const rlimit limit {1u << 30, 1u << 30};
     setrlimit(RLIMIT_AS, &limit);
     TJPEGImage image;
     image.LoadFromBytes(bytes);
@@ -300,14 +314,15 @@ TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
         bool progressive;
         bool mayFail; // progressive pictures need libjpeg's whole coefficient buffer
     } cases[] = {
-        { "20000×15000 baseline", 20000, 15000, 3, false, false },
-        { "65500×65500 baseline", 65500, 65500, 3, false, false },
-        { "20000×15000 greyscale, read from the top", 20000, 15000, 1, false, false },
-        { "65500×65500 progressive", 65500, 65500, 3, true, true },
+        {"20000×15000 baseline", 20000, 15000, 3, false, false},
+        {"65500×65500 baseline", 65500, 65500, 3, false, false},
+        {"20000×15000 greyscale, read from the top", 20000, 15000, 1, false, false},
+        {"65500×65500 progressive", 65500, 65500, 3, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bytes = MakeJpeg({ .width = 16, .height = 16, .components = c.components, .progressive = c.progressive });
+        auto bytes
+            = MakeJpeg({.width = 16, .height = 16, .components = c.components, .progressive = c.progressive});
         const std::size_t frame = FindMarker(bytes, c.progressive ? 0xC2 : 0xC0);
         ASSERT_NE(frame, std::string::npos);
         bytes[frame + 5] = std::uint8_t(c.height >> 8);
@@ -335,7 +350,7 @@ TEST(JpegDecode, EveryCorpusFileDrawsOrRaises)
             continue;
         }
         const TRect area = TRect::FromSize((image.Width() - 587) / 2, (image.Height() - 571) / 2, 587, 571)
-                               .Intersect({ 0, 0, image.Width(), image.Height() });
+                               .Intersect({0, 0, image.Width(), image.Height()});
         try {
             DrawnPixels(image, area.IsEmpty() ? TRect {} : area);
             ++drawn;
@@ -344,7 +359,8 @@ TEST(JpegDecode, EveryCorpusFileDrawsOrRaises)
         }
     }
     EXPECT_GT(drawn, 100);
-    std::printf("corpus: %d drawn, %d failed at load, %d failed at draw\n", drawn, failedAtLoad, failedAtDraw);
+    std::printf(
+        "corpus: %d drawn, %d failed at load, %d failed at draw\n", drawn, failedAtLoad, failedAtDraw);
 }
 
 } // namespace

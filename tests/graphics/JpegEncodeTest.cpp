@@ -29,12 +29,14 @@ void FillWithPattern(TBitmap& bitmap)
 
 std::vector<std::uint8_t> PpmOf(const TBitmap& bitmap)
 {
-    const std::string header = "P6\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n255\n";
+    const std::string header
+        = "P6\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n255\n";
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
-            bytes.insert(bytes.end(), { std::uint8_t(RedOf(bitmap.Pixel(x, y))),
-                                          std::uint8_t(GreenOf(bitmap.Pixel(x, y))), std::uint8_t(BlueOf(bitmap.Pixel(x, y))) });
+            bytes.insert(bytes.end(),
+                {std::uint8_t(RedOf(bitmap.Pixel(x, y))), std::uint8_t(GreenOf(bitmap.Pixel(x, y))),
+                    std::uint8_t(BlueOf(bitmap.Pixel(x, y)))});
     return bytes;
 }
 
@@ -55,14 +57,14 @@ TEST(JpegEncode, BytesEqualCjpegAtQuality80BaselineFloatDct)
     // Sizes off the 16-pixel MCU grid pad their last MCU; 600×600 is the program's own output.
     const struct {
         int width, height;
-    } sizes[] = { { 1, 1 }, { 61, 47 }, { 600, 600 } };
+    } sizes[] = {{1, 1}, {61, 47}, {600, 600}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "×" + std::to_string(size.height));
         TBitmap bitmap(size.width, size.height);
         FillWithPattern(bitmap);
         WriteBytes(folder / "in.ppm", PpmOf(bitmap));
-        ASSERT_EQ(RunProgram({ "cjpeg", "-quality", "80", "-baseline", "-dct", "float", "-outfile",
-                      (folder / "out.jpg").string(), (folder / "in.ppm").string() }),
+        ASSERT_EQ(RunProgram({"cjpeg", "-quality", "80", "-baseline", "-dct", "float", "-outfile",
+                      (folder / "out.jpg").string(), (folder / "in.ppm").string()}),
             0);
 
         TJPEGImage image;
@@ -76,7 +78,7 @@ TEST(JpegEncode, SaveWritesTheEncodedBytesAndReportsTheFile)
 {
     TempFolder folder;
     const std::string target = (folder / "Tessaro(OS9) ～ cat.jpg").string();
-    WriteBytes(target, { 'o', 'l', 'd' }); // an earlier output is overwritten
+    WriteBytes(target, {'o', 'l', 'd'}); // an earlier output is overwritten
     std::string reportedPath;
     std::uintmax_t reportedBytes = 0;
     SetFileWrittenObserver([&](const std::string& path, std::uintmax_t bytes) {
@@ -96,7 +98,7 @@ TEST(JpegEncode, SaveWritesTheEncodedBytesAndReportsTheFile)
     EXPECT_TRUE(written == image.Encode());
     EXPECT_EQ(reportedPath, target);
     EXPECT_EQ(reportedBytes, written.size());
-    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string> { "Tessaro(OS9) ～ cat.jpg" });
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg"});
 
     TJPEGImage reread;
     reread.LoadFromFile(target);
@@ -108,7 +110,7 @@ TEST(JpegEncode, FailedSaveLeavesNoFileAndKeepsAnEarlierOne)
 {
     TempFolder folder;
     std::filesystem::create_directory(folder / "folder-as-target.jpg");
-    WriteBytes(folder / "earlier.jpg", { 'o', 'l', 'd' });
+    WriteBytes(folder / "earlier.jpg", {'o', 'l', 'd'});
     TBitmap bitmap(8, 8);
     TJPEGImage picture;
     picture.Assign(bitmap);
@@ -120,11 +122,12 @@ TEST(JpegEncode, FailedSaveLeavesNoFileAndKeepsAnEarlierOne)
         std::string target;
         std::string message;
     } cases[] = {
-        { "folder does not exist", picture, (folder / "missing" / "out.jpg").string(),
-            FormatText(Texts::FileCannotCreate, { (folder / "missing" / "out.jpg").string() }) },
-        { "target is a folder", picture, (folder / "folder-as-target.jpg").string(),
-            FormatText(Texts::FileCannotCreate, { (folder / "folder-as-target.jpg").string() }) },
-        { "encoding fails", sizeless, (folder / "earlier.jpg").string(), FormatText(Texts::JpegError, { JERR_EMPTY_IMAGE }) },
+        {"folder does not exist", picture, (folder / "missing" / "out.jpg").string(),
+            FormatText(Texts::FileCannotCreate, {(folder / "missing" / "out.jpg").string()})},
+        {"target is a folder", picture, (folder / "folder-as-target.jpg").string(),
+            FormatText(Texts::FileCannotCreate, {(folder / "folder-as-target.jpg").string()})},
+        {"encoding fails", sizeless, (folder / "earlier.jpg").string(),
+            FormatText(Texts::JpegError, {JERR_EMPTY_IMAGE})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -134,8 +137,9 @@ TEST(JpegEncode, FailedSaveLeavesNoFileAndKeepsAnEarlierOne)
         } catch (const Exception& error) {
             EXPECT_EQ(error.Message(), c.message) << error.Detail();
         }
-        EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string> { "earlier.jpg", "folder-as-target.jpg" }));
-        EXPECT_TRUE(ReadBytes(folder / "earlier.jpg") == (std::vector<std::uint8_t> { 'o', 'l', 'd' }));
+        EXPECT_EQ(
+            FolderEntries(folder.Path()), (std::vector<std::string> {"earlier.jpg", "folder-as-target.jpg"}));
+        EXPECT_TRUE(ReadBytes(folder / "earlier.jpg") == (std::vector<std::uint8_t> {'o', 'l', 'd'}));
     }
 }
 

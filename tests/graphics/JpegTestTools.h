@@ -74,7 +74,7 @@ inline std::vector<std::uint8_t> MakeJpeg(const JpegRecipe& recipe)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(std::size_t(recipe.width) * std::size_t(recipe.components));
-    JSAMPROW rows[1] = { row.data() };
+    JSAMPROW rows[1] = {row.data()};
     for (int y = 0; y < recipe.height; ++y) {
         for (int x = 0; x < recipe.width; ++x) {
             const std::uint32_t pixel = PatternPixel(x, y);
@@ -107,7 +107,7 @@ inline std::size_t FindMarker(const std::vector<std::uint8_t>& bytes, std::uint8
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
@@ -160,7 +160,7 @@ inline std::optional<int> RunProgram(const std::vector<std::string>& arguments)
 
 inline bool ProgramAvailable(const std::string& name)
 {
-    return RunProgram({ "sh", "-c", "command -v " + name }) == 0;
+    return RunProgram({"sh", "-c", "command -v " + name}) == 0;
 }
 
 // A binary PNM picture (P5 grey or P6 colour, 8 bits) as 0x00RRGGBB pixels.
@@ -211,7 +211,8 @@ inline std::vector<std::uint32_t> DrawnPixels(TJPEGImage& image, const TRect& re
 }
 
 // The part `region` of a picture stored row after row with the given width.
-inline std::vector<std::uint32_t> Crop(const std::vector<std::uint32_t>& pixels, int width, const TRect& region)
+inline std::vector<std::uint32_t> Crop(
+    const std::vector<std::uint32_t>& pixels, int width, const TRect& region)
 {
     std::vector<std::uint32_t> part;
     part.reserve(std::size_t(region.Width()) * std::size_t(region.Height()));
