@@ -1,0 +1,221 @@
+// The saved file as the whole program names and writes it: beside the source under the prefixed
+// name, the empty frame for input it does not load, the error box when the name cannot be
+// created, and an earlier output replaced only by a complete new one.
+#include "support/ProgramRun.h"
+#include "support/SavedPicture.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
+#include "support/TraceReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kv::test;
+
+class OutputFileTest : public testing::Test {
+protected:
+    ProgramResult Run(const ProgramRun& run) { return RunProgram(run, scratch.Path()); }
+
+    // Creates the file at `relative`: bitmap data for a .bmp name in any case, a folder for a
+    // name ending in "/", JPEG data for every other name, so that a wrongly loaded file shows.
+    void Create(const std::string& relative)
+    {
+        const std::filesystem::path path = pictures.Path() / relative;
+        if (relative.ends_with("/")) {
+            std::filesystem::create_directories(path);
+            return;
+        }
+        std::filesystem::create_directories(path.parent_path());
+        std::string lower = relative;
+        std::transform(
+            lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower.ends_with(".bmp"))
+            SavePhotoBitmap(path.string(), 800, 600);
+        else
+            SavePhotoJpeg(path.string(), 800, 600);
+    }
+
+    // Every regular file below the pictures folder with its bytes.
+    std::map<std::string, std::vector<std::uint8_t>> Snapshot() const
+    {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(pictures.Path()))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = ReadBytes(entry.path());
+        return files;
+    }
+
+    TempFolder pictures;
+    TempFolder scratch;
+};
+
+TEST_F(OutputFileTest, OutputIsNamedAfterTheSourceInItsFolder)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> files; // created below the pictures folder
+        std::vector<std::string> arguments; // the first is taken below the pictures folder
+        bool fromFolder; // run inside pics/ with the arguments as they are
+        const char* output; // below the pictures folder
+        bool loaded;
+    } cases[] = {
+        {"a JPEG in a folder", {"pics/cat.jpg"}, {"pics/cat.jpg"}, false, "pics/Tessaro(OS9) ～ cat.jpg",
+            true},
+        {"upper-case .BMP", {"pics/cat.BMP"}, {"pics/cat.BMP"}, false, "pics/Tessaro(OS9) ～ cat.jpg", true},
+        {".JPEG", {"pics/photo.JPEG"}, {"pics/photo.JPEG"}, false, "pics/Tessaro(OS9) ～ photo.jpg", true},
+        {"no folder given: the current folder", {"pics/cat.jpg"}, {"cat.jpg"}, true,
+            "pics/Tessaro(OS9) ～ cat.jpg", true},
+        {"a path with a space, split in two arguments", {"my pics/cat.jpg"}, {"my", "pics/cat.jpg"}, false,
+            "my pics/Tessaro(OS9) ～ cat.jpg", true},
+        {"an earlier output as input", {"pics/Tessaro(OS9) ～ cat.jpg"}, {"pics/Tessaro(OS9) ～ cat.jpg"},
+            false, "pics/Tessaro(OS9) ～ Tessaro(OS9) ～ cat.jpg", true},
+        {"no dot: not loaded, the space kept", {"pics/README"}, {"pics/README"}, false,
+            "pics/Tessaro(OS9) ～ README .jpg", false},
+        {"the only dot in the folder name", {"my.pics/README"}, {"my.pics/README"}, false,
+            "my.pics/Tessaro(OS9) ～ README .jpg", false},
+        {"another extension", {"pics/cat.png"}, {"pics/cat.png"}, false, "pics/Tessaro(OS9) ～ cat.jpg",
+            false},
+        {"a missing file", {"pics/other.jpg"}, {"pics/cat.jpg"}, false, "pics/Tessaro(OS9) ～ cat.jpg",
+            false},
+        {"a folder with a picture's name", {"pics/album.jpg/"}, {"pics/album.jpg"}, false,
+            "pics/Tessaro(OS9) ～ album.jpg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(pictures.Path());
+        std::filesystem::create_directory(pictures.Path());
+        for (const std::string& file : c.files)
+            Create(file);
+        const auto before = Snapshot();
+        ProgramRun run {.arguments = c.arguments, .answers = "ok"};
+        if (c.fromFolder)
+            run.workingFolder = pictures.Path() / "pics";
+        else
+            run.arguments[0] = pictures / run.arguments[0];
+
+        const ProgramResult result = Run(run);
+
+        EXPECT_EQ(result.exitStatus, 0);
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u) << "no error box";
+        EXPECT_EQ(boxes[0].Text("text"), "587 x 571 のTessaro形式で保存しました。");
+        const auto files = result.trace.Events("file");
+        ASSERT_EQ(files.size(), 1u);
+        const std::string output = pictures / c.output;
+        EXPECT_EQ(files[0].Text("path"),
+            c.fromFolder ? std::filesystem::path(c.output).filename().string() : output);
+        ASSERT_TRUE(std::filesystem::is_regular_file(output));
+
+        // The sources are as they were; the output is the only new file.
+        auto after = Snapshot();
+        EXPECT_EQ(after.erase(output), 1u);
+        EXPECT_TRUE(after == before) << "a source file changed";
+
+        const auto saved = DecodeJpegFile(output);
+        EXPECT_EQ(saved->Width(), 600);
+        EXPECT_EQ(saved->Height(), 600);
+        const double contentLevel = MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551));
+        if (c.loaded)
+            EXPECT_LT(contentLevel, 200.0) << "the picture shows";
+        else
+            EXPECT_GT(contentLevel, 254.0) << "the empty frame";
+    }
+}
+
+TEST_F(OutputFileTest, NameThatCannotBeCreatedIsReportedAndTheWindowStays)
+{
+    // The tests may run as root, whom a read-only folder does not stop; a folder that does not
+    // exist stands for one the program may not write to.
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::string> arguments;
+        std::string name; // as the error box shows it, below the pictures folder
+    } cases[] = {
+        {"two dropped files", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"},
+            "a.jpg " + pictures / "Tessaro(OS9) ～ b.jpg"},
+        {"a folder that does not exist", {}, {"nowhere/cat.jpg"}, "nowhere/Tessaro(OS9) ～ cat.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& file : c.files)
+            Create(file);
+        const auto before = Snapshot();
+        ProgramRun run {.answers = "ok"};
+        for (const std::string& argument : c.arguments)
+            run.arguments.push_back(pictures / argument);
+
+        const ProgramResult result = Run(run);
+
+        EXPECT_EQ(result.exitStatus, 1);
+        const Trace& trace = result.trace;
+        const auto boxes = trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text("kind"), "error");
+        EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
+        EXPECT_EQ(boxes[0].Text("text"), "ファイル " + pictures / c.name + " を作成できません.");
+        EXPECT_EQ(trace.Count("file"), 0u);
+        EXPECT_EQ(trace.Count("beep"), 0u);
+
+        // The timer was stopped before the save: no tick after the box, and the window stands
+        // shown until the scripted user clicks its close box (500 ms later).
+        const std::size_t error = trace.IndexOf("box");
+        EXPECT_EQ(trace.CountBetween("tick", error, trace.entries.size()), 0u);
+        for (std::size_t i = trace.entries.size(); i-- > 0;) {
+            if (trace.entries[i].Event() == "window") {
+                EXPECT_TRUE(trace.entries[i].Bool("visible"));
+                break;
+            }
+        }
+        EXPECT_EQ(trace.entries.back().Event(), "exit");
+        EXPECT_EQ(trace.entries.back().Time(), trace.entries[error].Time() + 500);
+        EXPECT_TRUE(Snapshot() == before) << "nothing written, nothing changed";
+    }
+}
+
+TEST_F(OutputFileTest, EarlierOutputIsReplacedOnlyByACompleteNewOne)
+{
+    const std::string source = pictures / "cat.jpg";
+    const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+    SavePhotoJpeg(source, 800, 600);
+    ASSERT_EQ(Run({.arguments = {source}, .answers = "ok"}).exitStatus, 0);
+    ASSERT_EQ(ReadJpegMarkers(ReadBytes(output)).width, 600);
+
+    // Running again on a smaller picture of the same name overwrites the first output whole.
+    SavePhotoJpeg(source, 400, 300);
+    const ProgramResult second = Run({.arguments = {source}, .answers = "ok"});
+    EXPECT_EQ(second.exitStatus, 0);
+    const auto bytes = ReadBytes(output);
+    const JpegMarkers markers = ReadJpegMarkers(bytes);
+    EXPECT_EQ(markers.width, 300);
+    EXPECT_EQ(markers.height, 300);
+    EXPECT_TRUE(markers.endsWithEoi);
+    ASSERT_EQ(second.trace.Count("file"), 1u);
+    EXPECT_EQ(second.trace.Events("file")[0].Int("bytes"), (long long)bytes.size());
+    EXPECT_EQ(second.trace.Events("box")[0].Text("text"), "287 x 271 のTessaro形式で保存しました。");
+    EXPECT_EQ(FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}))
+        << "no temporary file left behind";
+
+    // A save that cannot replace what stands under the name leaves it, and nothing else, there.
+    std::filesystem::remove(output);
+    std::filesystem::create_directory(output);
+    WriteBytes(std::filesystem::path(output) / "keep.txt", {'k', 'e', 'e', 'p'});
+    const ProgramResult failed = Run({.arguments = {source}, .answers = "ok"});
+    EXPECT_EQ(failed.exitStatus, 1);
+    ASSERT_EQ(failed.trace.Count("box"), 1u);
+    EXPECT_EQ(failed.trace.Events("box")[0].Text("text"), "ファイル " + output + " を作成できません.");
+    EXPECT_EQ(ReadBytes(std::filesystem::path(output) / "keep.txt"),
+        (std::vector<std::uint8_t> {'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(
+        FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
+}
+
+} // namespace

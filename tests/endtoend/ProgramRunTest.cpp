@@ -1,0 +1,400 @@
+// The whole program, run as its own process on the headless backend: the slide from each side,
+// the saved JPEG, the boxes, the prompt without a file, damaged and tiny pictures. Each test
+// reads the run's trace and the file it wrote.
+#include "support/ProgramRun.h"
+#include "support/SavedPicture.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
+#include "support/TraceReader.h"
+
+#include "platform/runtime/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kv::test;
+
+const std::string CompletionAt600 = "587 x 571 のTessaro形式で保存しました。";
+
+class ProgramRunTest : public testing::Test {
+protected:
+    ProgramResult Run(const ProgramRun& run) { return RunProgram(run, scratch.Path()); }
+
+    TempFolder pictures;
+    TempFolder scratch;
+};
+
+struct Place {
+    int left;
+    int top;
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Place& place)
+{
+    return out << "(left " << place.left << ", top " << place.top << ")";
+}
+
+Place PlaceOf(const TraceEntry& window)
+{
+    return {int(window.Int("left")), int(window.Int("top"))};
+}
+
+// The last window event before entry `index`.
+const TraceEntry* WindowBefore(const Trace& trace, std::size_t index)
+{
+    for (std::size_t i = std::min(index, trace.entries.size()); i-- > 0;)
+        if (trace.entries[i].Event() == "window")
+            return &trace.entries[i];
+    return nullptr;
+}
+
+TEST_F(ProgramRunTest, TypicalRunSavesTheFramedCropBesideTheSource)
+{
+    const std::string source = pictures / "cat.jpg";
+    SavePhotoJpeg(source, 800, 600);
+    const auto sourceBytes = ReadBytes(source);
+
+    const ProgramResult result = Run({.arguments = {source}, .clock = "10:15", .answers = "ok"});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    const Trace& trace = result.trace;
+    const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+    const auto files = trace.Events("file");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].Text("path"), output);
+    EXPECT_EQ(files[0].Int("bytes"), (long long)std::filesystem::file_size(output));
+
+    const auto boxes = trace.Events("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text("kind"), "message");
+    EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
+    EXPECT_EQ(boxes[0].Text("text"), CompletionAt600);
+    EXPECT_NE(result.errorOutput.find("[Kelvane] " + CompletionAt600 + "\n"), std::string::npos);
+
+    // The file, then the beep, then the completion message, then the end.
+    const std::size_t file = trace.IndexOf("file");
+    const std::size_t beep = trace.IndexOf("beep");
+    const std::size_t box = trace.IndexOf("box");
+    const std::size_t exit = trace.IndexOf("exit");
+    EXPECT_LT(file, beep);
+    EXPECT_LT(beep, box);
+    EXPECT_EQ(exit, trace.entries.size() - 1);
+    EXPECT_EQ(trace.entries[exit].Int("code"), 0);
+    const TraceEntry* saved = WindowBefore(trace, file);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Int("client_width"), 600);
+    EXPECT_EQ(saved->Int("client_height"), 600);
+    EXPECT_TRUE(saved->Bool("visible"));
+
+    const auto outputBytes = ReadBytes(output);
+    const JpegMarkers markers = ReadJpegMarkers(outputBytes);
+    EXPECT_TRUE(markers.jfif);
+    EXPECT_EQ(markers.frameMarker, 0xC0) << "one sequential baseline frame";
+    EXPECT_EQ(markers.components, 3);
+    EXPECT_EQ(markers.width, 600);
+    EXPECT_EQ(markers.height, 600);
+    EXPECT_EQ(markers.luminanceTable, ScaledLuminanceTable(80));
+    EXPECT_TRUE(markers.endsWithEoi);
+
+    // The content area (6, 22, 587 × 571) holds the source moved by (−106, −14): content pixel
+    // (x, y) shows source pixel (x − 6 + 106, y − 22 + 14). Both went through JPEG, so compare
+    // loosely: about 0.8 levels at the right place, about 4 with the crop 4 pixels off.
+    const auto saved600 = DecodeJpegFile(output);
+    const auto original = DecodeJpegFile(source);
+    const kv::TRect content = kv::TRect::FromSize(8, 24, 583, 567);
+    EXPECT_LT(MeanDifference(*saved600, content, *original, 100, -8), 1.5);
+    EXPECT_GT(MeanDifference(*saved600, content, *original, 104, -4), 3.0);
+
+    EXPECT_EQ(ReadBytes(source), sourceBytes);
+    EXPECT_EQ(
+        FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
+}
+
+TEST_F(ProgramRunTest, SlidesInFromTheSideTheMinuteHandPointsTo)
+{
+    const struct {
+        const char* side;
+        const char* clock;
+        const char* screen;
+        int pictureWidth, pictureHeight;
+        int client;
+        Place designed; // where the window is first shown
+        Place parked; // after the first tick has resized it
+        int moves; // 32-pixel steps before the finish
+        Place final;
+    } cases[] = {
+        {"right", "10:15", "1024x768", 800, 600, 600, {1644, 84}, {1226, 72}, 32, {202, 72}},
+        // 27 moves from −626; the 28th tick finishes at 238, 29 pixels right of the centre.
+        {"left", "10:45", "1024x768", 800, 600, 600, {-620, 84}, {-626, 72}, 27, {238, 72}},
+        {"top", "09:00", "1024x768", 800, 600, 600, {212, -620}, {209, -644}, 23, {209, 92}},
+        {"bottom", "10:30", "1024x768", 800, 600, 600, {212, 1388}, {209, 1244}, 37, {209, 60}},
+        // A 300-pixel-high window parks at 920 on a 2160-pixel-high screen, already above the
+        // centre 930: the first tick saves it where it was parked.
+        {"bottom, tall screen", "10:30", "1024x2160", 400, 276, 276, {212, 2780}, {371, 920}, 0, {371, 920}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::string source = pictures / "cat.bmp";
+        SavePhotoBitmap(source, c.pictureWidth, c.pictureHeight);
+
+        const ProgramResult result
+            = Run({.arguments = {source}, .clock = c.clock, .screen = c.screen, .answers = "ok"});
+        EXPECT_EQ(result.exitStatus, 0);
+        const Trace& trace = result.trace;
+
+        const auto windows = trace.Events("window");
+        const auto shown = std::find_if(
+            windows.begin(), windows.end(), [](const TraceEntry& w) { return w.Bool("visible"); });
+        ASSERT_NE(shown, windows.end());
+        EXPECT_EQ(PlaceOf(*shown), c.designed);
+
+        const std::size_t firstTick = trace.IndexOf("tick");
+        const std::size_t file = trace.IndexOf("file");
+        ASSERT_LT(file, trace.entries.size());
+        EXPECT_EQ(trace.CountBetween("tick", 0, file), std::size_t(c.moves + 1))
+            << "one tick per move, then the finish";
+
+        // After the parking each window change is one step toward the centre.
+        std::size_t parked = firstTick;
+        while (parked < file
+            && !(trace.entries[parked].Event() == "window" && PlaceOf(trace.entries[parked]) == c.parked))
+            ++parked;
+        ASSERT_LT(parked, file) << "parked at " << c.parked;
+        Place place = c.parked;
+        int moves = 0;
+        for (std::size_t i = parked + 1; i < file; ++i) {
+            if (trace.entries[i].Event() != "window")
+                continue;
+            const Place next = PlaceOf(trace.entries[i]);
+            const int dx = next.left - place.left;
+            const int dy = next.top - place.top;
+            EXPECT_TRUE((dy == 0 && (dx == 32 || dx == -32)) || (dx == 0 && (dy == 32 || dy == -32)))
+                << "from " << place << " to " << next;
+            place = next;
+            ++moves;
+        }
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_EQ(place, c.final);
+        const TraceEntry* saved = WindowBefore(trace, file);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->Int("client_width"), c.client);
+        EXPECT_EQ(saved->Int("client_height"), c.client);
+        EXPECT_TRUE(saved->Bool("visible"));
+    }
+}
+
+TEST_F(ProgramRunTest, WithoutAFileItPromptsAndOffersTheInformationPage)
+{
+    const std::string address = "http://www.example.com/info.php?pf=w&sn=kelvane";
+    const struct {
+        const char* what;
+        std::optional<std::string> answers;
+        int questionAnswer;
+        bool opens;
+    } cases[] = {
+        {"yes", "ok,yes", 6, true},
+        {"no", "ok,no", 7, false},
+        {"the close box", "ok,close", 2, false},
+        {"no answer: the cancel button, no", std::nullopt, 7, false},
+        {"prompt closed by its close box, then yes", "close,yes", 6, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramResult result = Run({.arguments = {}, .answers = c.answers});
+        EXPECT_EQ(result.exitStatus, 0);
+        const Trace& trace = result.trace;
+
+        ASSERT_EQ(trace.Count("beep"), 1u);
+        const auto boxes = trace.Events("box");
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_LT(trace.IndexOf("beep"), trace.IndexOf("box"));
+        EXPECT_EQ(boxes[0].Text("kind"), "message");
+        EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
+        EXPECT_EQ(boxes[0].Text("text"), "アイコン（実行ファイル）上に画像ファイルをドロップしてください。");
+        EXPECT_EQ(boxes[1].Text("kind"), "confirm");
+        EXPECT_EQ(boxes[1].Text("caption"), "確認");
+        EXPECT_EQ(boxes[1].Text("text"), "インフォメーションを参照しますか？");
+        EXPECT_EQ(boxes[1].Int("answer"), c.questionAnswer);
+
+        const auto opened = trace.Events("open");
+        ASSERT_EQ(opened.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(opened[0].Text("address"), address);
+        }
+        EXPECT_EQ(trace.Count("file"), 0u);
+
+        // Ticks ran inside the dialogs and only hid the hidden window; the first tick after the
+        // window is shown ends the run.
+        const std::size_t question = trace.IndexOf("box", trace.IndexOf("box") + 1);
+        EXPECT_GT(trace.CountBetween("tick", 0, question), 0u);
+        std::size_t shown = 0;
+        while (shown < trace.entries.size()
+            && !(trace.entries[shown].Event() == "window" && trace.entries[shown].Bool("visible")))
+            ++shown;
+        ASSERT_LT(shown, trace.entries.size());
+        EXPECT_GT(shown, question);
+        const std::size_t exit = trace.IndexOf("exit");
+        EXPECT_EQ(exit, trace.entries.size() - 1);
+        EXPECT_EQ(trace.CountBetween("tick", shown, exit), 1u);
+        EXPECT_EQ(trace.entries[exit].Int("code"), 0);
+    }
+}
+
+TEST_F(ProgramRunTest, InformationAddressEndsInTheProgramFilesOwnName)
+{
+    // Renamed, with a space, double-byte characters and two dots: the last extension goes and
+    // nothing is percent-encoded.
+    const std::string renamed = scratch / "写真 表示.v2.bin";
+    std::filesystem::copy_file(KELVANE_PROGRAM, renamed);
+    std::filesystem::permissions(
+        renamed, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+
+    const ProgramResult result = Run({.arguments = {}, .answers = "ok,yes", .program = renamed});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    const auto opened = result.trace.Events("open");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].Text("address"), "http://www.example.com/info.php?pf=w&sn=写真 表示.v2");
+}
+
+TEST_F(ProgramRunTest, DamagedPictureIsReportedWhileTheRunGoesOn)
+{
+    std::vector<std::uint8_t> bitmap;
+    {
+        SavePhotoBitmap(scratch / "good.bmp", 40, 30);
+        bitmap = ReadBytes(scratch / "good.bmp");
+    }
+    std::vector<std::uint8_t> twoPlanes = bitmap;
+    twoPlanes[26] = 2;
+    const struct {
+        const char* fault;
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string text; // the error box's text; a prefix when it ends in "#"
+    } cases[] = {
+        {"bitmap data named .jpg", "cat.jpg", bitmap, "JPEG エラー #"},
+        {"planes field not 1", "cat.bmp", twoPlanes, "ビットマップイメージが不正です."},
+        {"file ends inside the information header", "cat.bmp",
+            std::vector<std::uint8_t>(bitmap.begin(), bitmap.begin() + 30),
+            "ストリームからの読み込みエラー."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string source = pictures / c.name;
+        WriteBytes(source, c.bytes);
+
+        const ProgramResult result = Run({.arguments = {source}, .answers = "ok,ok"});
+
+        EXPECT_EQ(result.exitStatus, 1);
+        const Trace& trace = result.trace;
+        const auto boxes = trace.Events("box");
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].Text("kind"), "error");
+        EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
+        if (c.text.back() == '#') {
+            EXPECT_EQ(boxes[0].Text("text").rfind(c.text, 0), 0u) << boxes[0].Text("text");
+            EXPECT_EQ(boxes[0].Text("text").back(), '.');
+        } else {
+            EXPECT_EQ(boxes[0].Text("text"), c.text);
+        }
+        EXPECT_EQ(boxes[1].Text("text"), CompletionAt600);
+
+        // The box opened during creation and is traced when answered: ticks ran while it was open,
+        // on the window not yet shown.
+        const std::size_t error = trace.IndexOf("box");
+        EXPECT_GT(trace.CountBetween("tick", 0, error), 0u);
+        for (std::size_t i = 0; i < error; ++i) {
+            if (trace.entries[i].Event() == "window") {
+                EXPECT_FALSE(trace.entries[i].Bool("visible"));
+            }
+        }
+
+        // The run went on with an empty holder: the frame is saved with a white content area.
+        const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+        ASSERT_EQ(trace.Count("file"), 1u);
+        EXPECT_EQ(trace.Events("file")[0].Text("path"), output);
+        const auto saved = DecodeJpegFile(output);
+        EXPECT_EQ(saved->Width(), 600);
+        EXPECT_EQ(saved->Height(), 600);
+        EXPECT_GT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 254.0);
+        EXPECT_EQ(ReadBytes(source), c.bytes);
+        EXPECT_EQ(trace.entries.back().Event(), "exit");
+        EXPECT_EQ(trace.entries.back().Int("code"), 1);
+    }
+}
+
+TEST_F(ProgramRunTest, SlideThatEndsUnderTheErrorBoxSavesThenLeavesTheWindowStanding)
+{
+    const std::string source = pictures / "cat.jpg";
+    WriteBytes(source, {'B', 'M', 0, 0});
+
+    // The error box stays open for 2 s; the slide needs 0.66 s.
+    const ProgramResult result = Run({.arguments = {source}, .answers = "ok,ok", .answerDelayMs = 2000});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    const Trace& trace = result.trace;
+    const std::size_t file = trace.IndexOf("file");
+    const std::size_t completion = trace.IndexOf("box");
+    const std::size_t error = trace.IndexOf("box", completion + 1);
+    ASSERT_LT(error, trace.entries.size());
+    EXPECT_EQ(trace.entries[completion].Text("text"), CompletionAt600);
+    EXPECT_EQ(trace.entries[error].Text("kind"), "error");
+    EXPECT_LT(file, completion);
+    // The close at the finish only hid the window, which was not yet the main form; it is shown
+    // afterwards at its final place, with no more ticks, until its close box is clicked.
+    for (std::size_t i = 0; i < error; ++i) {
+        if (trace.entries[i].Event() == "window") {
+            EXPECT_FALSE(trace.entries[i].Bool("visible"));
+        }
+    }
+    const TraceEntry* last = WindowBefore(trace, trace.entries.size());
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Bool("visible"));
+    EXPECT_EQ(PlaceOf(*last), (Place {202, 72}));
+    EXPECT_EQ(trace.CountBetween("tick", error, trace.entries.size()), 0u);
+    EXPECT_EQ(trace.entries.back().Event(), "exit");
+    EXPECT_EQ(trace.entries.back().Time(), trace.entries[error].Time() + 2000);
+}
+
+TEST_F(ProgramRunTest, PictureWithAShortSideBelow30KeepsA30PixelWindow)
+{
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"wide.bmp", 40, 10}, {"dot.jpg", 1, 1}, {"narrow.bmp", 29, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = pictures / c.name;
+        if (std::string(c.name).ends_with(".jpg"))
+            SavePhotoJpeg(source, c.width, c.height);
+        else
+            SavePhotoBitmap(source, c.width, c.height);
+
+        const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
+
+        EXPECT_EQ(result.exitStatus, 0);
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u) << "no error box, let alone one per tick";
+        EXPECT_EQ(boxes[0].Text("text"), "17 x 1 のTessaro形式で保存しました。");
+        const std::size_t file = result.trace.IndexOf("file");
+        ASSERT_LT(file, result.trace.entries.size());
+        const TraceEntry* saved = WindowBefore(result.trace, file);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->Int("client_width"), 30);
+        EXPECT_EQ(saved->Int("client_height"), 30);
+        const JpegMarkers markers = ReadJpegMarkers(ReadBytes(result.trace.entries[file].Text("path")));
+        EXPECT_EQ(markers.width, 30);
+        EXPECT_EQ(markers.height, 30);
+    }
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// Whole runs of the real TMainForm1 inside the test, on the headless backend: the client size,
+// the picture's pixels in the content area and the frame's pixels around it, as the client area
+// shows them when the run has ended.
+#include "app/MainWindow1.h"
+#include "frame/FrameArtwork.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/forms/TApplication.h"
+#include "platform/graphics/BitmapFileReader.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/Texts.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kv::test::MakePhoto;
+using kv::test::TempFolder;
+
+// One run of the program in this process, from CreateForm to the close after the save. The
+// form stays until the object goes, so the test can look at the client area the run ended with.
+class InProcessRun {
+public:
+    InProcessRun(std::vector<std::string> arguments, const char* clock = "10:15")
+    {
+        m_environment.Set("KELVANE_CLOCK", clock).Unset("KELVANE_TRACE");
+        kv::Application->UseBackend(std::make_unique<kv::HeadlessBackend>(kv::HeadlessOptions {}));
+        kv::Application->SetTitle(kv::Texts::ApplicationTitle);
+        kv::SetCommandLine(std::move(arguments), "/x/kelvane");
+        kv::Application->CreateForm(MainForm1);
+        kv::Application->Run();
+    }
+    ~InProcessRun() { kv::Application->Shutdown(); }
+
+    TMainForm1& Form() { return *MainForm1; }
+    kv::TColor Client(int x, int y) { return MainForm1->Canvas().Pixel(x, y); }
+    bool ErrorShown() const { return kv::Application->ErrorShown(); }
+
+private:
+    kv::test::ScopedEnvironment m_environment;
+};
+
+// Every content pixel is the picture's pixel at the centred offset, or white where the picture
+// does not reach. Reports the first few mismatches only.
+void ExpectContentShows(InProcessRun& run, const kv::TBitmap& picture, int offsetX, int offsetY)
+{
+    const int width = run.Form().Image2->Width();
+    const int height = run.Form().Image2->Height();
+    int mismatches = 0;
+    for (int y = 0; y < height && mismatches < 5; ++y) {
+        for (int x = 0; x < width && mismatches < 5; ++x) {
+            const int sourceX = x - offsetX;
+            const int sourceY = y - offsetY;
+            const bool inside
+                = sourceX >= 0 && sourceY >= 0 && sourceX < picture.Width() && sourceY < picture.Height();
+            const kv::TColor expected = inside ? picture.Pixel(sourceX, sourceY) : kv::clWhite;
+            const kv::TColor actual = run.Client(6 + x, 22 + y);
+            if (actual != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "content pixel (" << x << ", " << y << ") is " << std::hex << actual
+                              << ", expected " << expected;
+            }
+        }
+    }
+}
+
+TEST(MainWindowRun, TypicalRunShowsTheCentredCropOfTheJpeg)
+{
+    TempFolder folder;
+    const std::string source = folder / "cat.jpg";
+    kv::test::SavePhotoJpeg(source, 800, 600);
+
+    InProcessRun run({source});
+
+    EXPECT_FALSE(run.ErrorShown());
+    EXPECT_EQ(run.Form().ClientWidth(), 600);
+    EXPECT_EQ(run.Form().ClientHeight(), 600);
+    EXPECT_EQ(run.Form().Image2->Width(), 587);
+    EXPECT_EQ(run.Form().Image2->Height(), 571);
+    EXPECT_EQ(run.Form().Label1->Caption(), "cat.jpg ");
+    // Entered from the right (minute 15) and stopped at the first step at or left of the centre.
+    EXPECT_EQ(run.Form().Left(), 202);
+    EXPECT_EQ(run.Form().Top(), 72);
+    ExpectContentShows(run, *kv::test::DecodeJpegFile(source), -106, -14);
+    EXPECT_TRUE(std::filesystem::exists(folder / "Tessaro(OS9) ～ cat.jpg"));
+}
+
+TEST(MainWindowRun, SquaresTheWindowAndDrawsTheCentredCrop)
+{
+    const struct {
+        int width, height;
+        int side;
+        int offsetX, offsetY;
+    } cases[] = {
+        {400, 300, 300, -56, -14},
+        {300, 400, 300, -6, -64},
+        {500, 500, 500, -6, -14},
+        {2000, 1500, 600, -706, -464},
+        // Shorter side below 30: the client stays 30×30 and the content area 17×1.
+        {40, 10, 30, -11, -4},
+        {1, 1, 30, 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        TempFolder folder;
+        const std::string source = folder / "picture.bmp";
+        const auto picture = MakePhoto(c.width, c.height);
+        picture->SaveToFile(source);
+
+        InProcessRun run({source});
+
+        EXPECT_FALSE(run.ErrorShown());
+        EXPECT_EQ(run.Form().ClientWidth(), c.side);
+        EXPECT_EQ(run.Form().ClientHeight(), c.side);
+        EXPECT_EQ(run.Form().Image2->Width(), c.side - 13);
+        EXPECT_EQ(run.Form().Image2->Height(), c.side - 29);
+        ExpectContentShows(run, *picture, c.offsetX, c.offsetY);
+    }
+}
+
+TEST(MainWindowRun, WithoutAnAcceptedPictureTheContentStaysWhite)
+{
+    const char* names[] = {"missing.jpg", "cat.png", "README"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        if (std::string(name) != "missing.jpg")
+            kv::test::SavePhotoJpeg(folder / name, 800, 600);
+
+        InProcessRun run({folder / name});
+
+        EXPECT_FALSE(run.ErrorShown());
+        EXPECT_EQ(run.Form().ClientWidth(), 600);
+        EXPECT_EQ(run.Form().ClientHeight(), 600);
+        EXPECT_EQ(run.Form().Label1->Caption(), "Caption");
+        ExpectContentShows(run, kv::TBitmap(), 0, 0);
+    }
+}
+
+// The frame as its artwork and layout make it for a client of width × height: each piece's
+// whole bitmap over its whole rectangle, target pixel t taking source pixel floor(t × source ÷
+// target) on each axis; white where no piece lies.
+std::unique_ptr<kv::TBitmap> ExpectedFrame(int width, int height)
+{
+    const struct {
+        FramePiece piece;
+        kv::TRect rect;
+    } pieces[] = {
+        {FramePiece::TitleLeft, kv::TRect::FromSize(0, 0, 38, 22)},
+        {FramePiece::TitleRight, kv::TRect::FromSize(width - 55, 0, 55, 22)},
+        {FramePiece::BottomLeftCorner, kv::TRect::FromSize(0, height - 7, 6, 7)},
+        {FramePiece::BottomRightCorner, kv::TRect::FromSize(width - 7, height - 7, 7, 7)},
+        {FramePiece::LeftBorder, kv::TRect::FromSize(0, 22, 6, height - 29)},
+        {FramePiece::TitleMiddle, kv::TRect::FromSize(38, 0, width - 93, 22)},
+        {FramePiece::BottomBorder, kv::TRect::FromSize(6, height - 7, width - 13, 7)},
+        {FramePiece::RightBorder, kv::TRect::FromSize(width - 7, 22, 7, height - 29)},
+    };
+    auto frame = std::make_unique<kv::TBitmap>(width, height, kv::clWhite);
+    for (const auto& p : pieces) {
+        kv::TBitmap artwork;
+        kv::ReadBitmapFile(FramePieceBitmapFile(p.piece), artwork);
+        const int targetWidth = p.rect.Width();
+        const int targetHeight = p.rect.Height();
+        for (int y = 0; y < targetHeight; ++y) {
+            for (int x = 0; x < targetWidth; ++x) {
+                const int sourceX = int(std::int64_t(x) * artwork.Width() / targetWidth);
+                const int sourceY = int(std::int64_t(y) * artwork.Height() / targetHeight);
+                frame->ScanLine(p.rect.top + y)[p.rect.left + x] = artwork.Pixel(sourceX, sourceY);
+            }
+        }
+    }
+    return frame;
+}
+
+TEST(MainWindowRun, FrameAroundTheContentIsTheArtworkLaidOut)
+{
+    const struct {
+        int pictureWidth, pictureHeight;
+        int side;
+    } cases[] = {{800, 600, 600}, {400, 300, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        TempFolder folder;
+        const std::string source = folder / "cat.bmp";
+        kv::test::SavePhotoBitmap(source, c.pictureWidth, c.pictureHeight);
+
+        InProcessRun run({source});
+        ASSERT_EQ(run.Form().ClientWidth(), c.side);
+
+        const auto expected = ExpectedFrame(c.side, c.side);
+        const kv::TRect content = kv::TRect::FromSize(6, 22, c.side - 13, c.side - 29);
+        const kv::TRect title = kv::TRect::FromSize(44, 5, c.side - 104, 12);
+        auto inside = [](const kv::TRect& r, int x, int y) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        int mismatches = 0;
+        int titleInk = 0;
+        for (int y = 0; y < c.side && mismatches < 5; ++y) {
+            for (int x = 0; x < c.side && mismatches < 5; ++x) {
+                if (inside(content, x, y))
+                    continue;
+                const kv::TColor actual = run.Client(x, y);
+                // The title is black glyphs over the title bar and nothing else.
+                const bool titleGlyph = inside(title, x, y) && actual == kv::clBlack;
+                titleInk += titleGlyph;
+                if (actual != expected->Pixel(x, y) && !titleGlyph) {
+                    ++mismatches;
+                    ADD_FAILURE() << "frame pixel (" << x << ", " << y << ") is " << std::hex << actual
+                                  << ", expected " << expected->Pixel(x, y);
+                }
+            }
+        }
+        EXPECT_GT(titleInk, 20) << "the title cat.bmp is drawn";
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The presentation's pure rules: the entry side from the minute, the parking places, the square
+// client side and the centred offset, and the output file's name.
+#include "output/Export.h"
+#include "presentation/Composition.h"
+#include "presentation/EntrySide.h"
+
+#include "app/MainWindow1.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(EntrySide, MinuteHandChoosesTheSide)
+{
+    const struct {
+        int minute;
+        std::int32_t direction;
+    } cases[] = {
+        {0, FromTop},
+        {7, FromTop},
+        {8, FromRight},
+        {15, FromRight},
+        {22, FromRight},
+        {23, FromBottom},
+        {30, FromBottom},
+        {37, FromBottom},
+        {38, FromLeft},
+        {45, FromLeft},
+        {52, FromLeft},
+        {53, FromTop},
+        {59, FromTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minute);
+        EXPECT_EQ(DirectionForMinute(c.minute), c.direction);
+    }
+}
+
+TEST(EntrySide, ParksOffScreenOnTheChosenSide)
+{
+    const struct {
+        const char* fault;
+        std::int32_t direction;
+        int screenWidth, screenHeight;
+        int windowWidth, windowHeight; // 0: the designed parking
+        int top, left;
+    } cases[] = {
+        {"designed, left", FromLeft, 1024, 768, 0, 0, 84, -620},
+        {"designed, right", FromRight, 1024, 768, 0, 0, 84, 1644},
+        {"designed, top", FromTop, 1024, 768, 0, 0, -620, 212},
+        {"designed, bottom", FromBottom, 1024, 768, 0, 0, 1388, 212},
+        {"resized, left: 20 beyond the edge", FromLeft, 1024, 768, 606, 624, 72, -626},
+        {"resized, right: 620 added to the window's own width", FromRight, 1024, 768, 606, 624, 72, 1226},
+        {"resized, right on a wide screen starts inside it", FromRight, 1920, 1080, 606, 624, 228, 1226},
+        {"resized, top", FromTop, 1024, 768, 306, 324, -344, 359},
+        {"resized, bottom: 620 added to the window's own height", FromBottom, 1024, 2160, 282, 300, 920, 371},
+        {"odd negative difference halves toward zero", FromLeft, 1024, 619, 606, 624, -2, -626},
+        {"odd negative difference, designed", FromTop, 595, 768, 0, 0, -620, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const ParkingPlace place = c.windowWidth == 0
+            ? DesignedParking(c.direction, c.screenWidth, c.screenHeight)
+            : ResizedParking(c.direction, c.screenWidth, c.screenHeight, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(place.top, c.top);
+        EXPECT_EQ(place.left, c.left);
+    }
+}
+
+TEST(Composition, SquaresTheClientAndCentresThePicture)
+{
+    const struct {
+        int width, height;
+        int side;
+        int x, y;
+    } cases[] = {
+        {800, 600, 600, -106, -14},
+        {400, 300, 300, -56, -14},
+        {300, 400, 300, -6, -64},
+        {500, 500, 500, -6, -14},
+        {2000, 1500, 600, -706, -464},
+        {600, 600, 600, -6, -14},
+        {599, 4000, 599, -6, -1715},
+        // Below 30 the content area would have no height: the side stays at 30 (content 17×1).
+        {40, 10, 30, -11, -4},
+        {1, 1, 30, 8, 0},
+        {29, 200, 30, -6, -99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const int side = ClientSideForPicture(c.width, c.height);
+        EXPECT_EQ(side, c.side);
+        const PictureOffset offset = CentredOffset(side - 13, side - 29, c.width, c.height);
+        EXPECT_EQ(offset.x, c.x);
+        EXPECT_EQ(offset.y, c.y);
+    }
+}
+
+TEST(Export, OutputNameSitsBesideTheSource)
+{
+    // FilePath is the arguments joined, each followed by one space.
+    const struct {
+        const char* filePath;
+        const char* output;
+    } cases[] = {
+        {"/pics/cat.jpg ", "/pics/Tessaro(OS9) ～ cat.jpg"},
+        {"/pics/cat.BMP ", "/pics/Tessaro(OS9) ～ cat.jpg"},
+        {"/pics/photo.JPEG ", "/pics/Tessaro(OS9) ～ photo.jpg"},
+        {"/cat.jpg ", "/Tessaro(OS9) ～ cat.jpg"},
+        {"cat.jpg ", "Tessaro(OS9) ～ cat.jpg"},
+        {"/pics/README ", "/pics/Tessaro(OS9) ～ README .jpg"},
+        {"/my.pics/README ", "/my.pics/Tessaro(OS9) ～ README .jpg"},
+        {"/pics/cat.png ", "/pics/Tessaro(OS9) ～ cat.jpg"},
+        {"/pics/a.jpg /pics/b.jpg ", "/pics/a.jpg /pics/Tessaro(OS9) ～ b.jpg"},
+        {"/pics/Tessaro(OS9) ～ cat.jpg ", "/pics/Tessaro(OS9) ～ Tessaro(OS9) ～ cat.jpg"},
+        {"/My Pictures/cat.JPG ", "/My Pictures/Tessaro(OS9) ～ cat.jpg"},
+        {"/写真/表.jpg ", "/写真/Tessaro(OS9) ～ 表.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filePath);
+        EXPECT_EQ(OutputFileName(c.filePath), c.output);
+    }
+}
+
+} // namespace
