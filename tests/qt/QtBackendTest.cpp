@@ -1,6 +1,6 @@
 // The Qt backend module on a private Xvfb screen: loading it, windows shown 1:1 where they are
 // put (off screen too), close boxes, and message boxes answered by script and by their close box.
-#include "tests/qt/XvfbServer.h"
+#include "qt/XvfbServer.h"
 #include "support/ScopedEnvironment.h"
 
 #include "platform/backend/Backend.h"
@@ -15,19 +15,6 @@
 
 namespace kv {
 namespace {
-
-test::XvfbServer* g_xvfb = nullptr;
-
-class XvfbEnvironment : public testing::Environment {
-public:
-    void SetUp() override { g_xvfb = new test::XvfbServer; }
-    void TearDown() override
-    {
-        delete g_xvfb;
-        g_xvfb = nullptr;
-    }
-};
-[[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 QtBackendEntry LoadEntry()
 {
@@ -58,7 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(LoadEntry(), nullptr) << dlerror();
-        if (!g_xvfb || !g_xvfb->Running())
+        if (!test::SharedXvfbRunning())
             GTEST_SKIP() << "Xvfb is not installed";
         m_environment.Set("KELVANE_ANSWER_DELAY_MS", "50");
     }

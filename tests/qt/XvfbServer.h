@@ -165,4 +165,7 @@ private:
     xcb_window_t m_root = 0;
 };
 
+// The one Xvfb server of the test program, started before its first test.
+bool SharedXvfbRunning();
+
 } // namespace kv::test

@@ -1,0 +1,215 @@
+// The whole program on the Qt backend, on the test program's Xvfb screen: the saved file is the
+// headless run's to the byte, the no-file prompt's boxes, closing the window during the slide,
+// and asking for the desktop without a display.
+#include "qt/XvfbServer.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
+#include "support/TraceReader.h"
+
+#include "platform/backend/Backend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kv {
+namespace {
+
+using test::TempFolder;
+
+struct ProgramResult {
+    int exitStatus = -1; // -1 when the program did not exit normally
+    test::Trace trace;
+    std::string errorOutput;
+};
+
+struct DesktopRun {
+    std::string backend = "qt";
+    std::vector<std::string> arguments;
+    std::optional<std::string> answers;
+    bool display = true;
+};
+
+// A child run of the program with an explicit environment; Finish() collects what it left.
+class RunningProgram {
+public:
+    RunningProgram(const DesktopRun& run, const TempFolder& scratch)
+        : m_tracePath(scratch / "trace.jsonl")
+        , m_errorPath(scratch / "stderr.txt")
+    {
+        std::vector<std::string> environment = {
+            "KELVANE_BACKEND=" + run.backend,
+            "KELVANE_CLOCK=10:15",
+            "KELVANE_SCREEN=" + std::to_string(test::XvfbServer::ScreenWidth) + "x"
+                + std::to_string(test::XvfbServer::ScreenHeight),
+            "KELVANE_TRACE=" + m_tracePath,
+            "KELVANE_ANSWER_DELAY_MS=50",
+        };
+        if (run.answers)
+            environment.push_back("KELVANE_ANSWERS=" + *run.answers);
+        for (const char* name : { "PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
+        if (const char* display = std::getenv("DISPLAY"); display && run.display)
+            environment.push_back(std::string("DISPLAY=") + display);
+
+        std::vector<std::string> arguments = { KELVANE_PROGRAM };
+        arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+        std::vector<char*> argv, envp;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int error = ::open(m_errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (error < 0 || ::dup2(error, STDERR_FILENO) < 0)
+                ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+
+    ProgramResult Finish()
+    {
+        ProgramResult result;
+        int status = 0;
+        // A guard against a run that never ends, far beyond any normal run; not a timing check.
+        for (int round = 0; round < 12000 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+            ADD_FAILURE() << "the program did not end";
+        }
+        if (WIFEXITED(status))
+            result.exitStatus = WEXITSTATUS(status);
+        // A run that could not start its backend has no clock to stamp a trace with.
+        if (std::filesystem::exists(m_tracePath))
+            result.trace = test::ReadTrace(m_tracePath);
+        std::ifstream errorFile(m_errorPath, std::ios::binary);
+        result.errorOutput.assign(std::istreambuf_iterator<char>(errorFile), std::istreambuf_iterator<char>());
+        return result;
+    }
+
+private:
+    std::string m_tracePath;
+    std::string m_errorPath;
+    pid_t m_pid = -1;
+};
+
+ProgramResult RunToEnd(const DesktopRun& run, const TempFolder& scratch) { return RunningProgram(run, scratch).Finish(); }
+
+class ProgramOnXvfbTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::SharedXvfbRunning())
+            GTEST_SKIP() << "Xvfb is not installed";
+    }
+
+    TempFolder scratch;
+};
+
+TEST_F(ProgramOnXvfbTest, SavesTheSameFileAsTheHeadlessRun)
+{
+    const struct {
+        const char* name;
+        void (*save)(const std::string&, int, int);
+        int width, height;
+    } pictures[] = {
+        { "cat.jpg", [](const std::string& path, int w, int h) { test::SavePhotoJpeg(path, w, h); }, 800, 600 },
+        { "small.bmp", test::SavePhotoBitmap, 300, 200 },
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        std::vector<std::uint8_t> outputs[2];
+        const char* backends[] = { "headless", "qt" };
+        for (int i = 0; i < 2; ++i) {
+            TempFolder folder;
+            picture.save(folder / picture.name, picture.width, picture.height);
+            const ProgramResult result = RunToEnd({ backends[i], { folder / picture.name }, "ok" }, scratch);
+            EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+            const std::string output = std::string("Tessaro(OS9) ～ ") + picture.name;
+            outputs[i] = test::ReadBytes(folder.Path() / (output.substr(0, output.rfind('.')) + ".jpg"));
+            ASSERT_EQ(result.trace.Count("box"), 1u) << backends[i];
+            EXPECT_EQ(result.trace.Events("box")[0].Int("answer"), 1);
+        }
+        EXPECT_FALSE(outputs[1].empty());
+        EXPECT_TRUE(outputs[0] == outputs[1]) << "the desktop run saved another file than the headless run";
+    }
+}
+
+TEST_F(ProgramOnXvfbTest, WithoutAFileShowsBothBoxesAndEnds)
+{
+    const struct {
+        const char* how;
+        const char* answers;
+        int promptAnswer, questionAnswer;
+    } cases[] = {
+        { "OK, then no", "ok,no", 1, 7 },
+        { "both closed by their close box", "close,close", BoxClosedResult, BoxClosedResult },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const ProgramResult result = RunToEnd({ "qt", {}, c.answers }, scratch);
+        EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].Text("kind"), "message");
+        EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
+        EXPECT_EQ(boxes[0].Int("answer"), c.promptAnswer);
+        EXPECT_EQ(boxes[1].Text("kind"), "confirm");
+        EXPECT_EQ(boxes[1].Text("caption"), "確認");
+        EXPECT_EQ(boxes[1].Int("answer"), c.questionAnswer);
+        EXPECT_EQ(result.trace.Count("open"), 0u);
+        EXPECT_EQ(result.trace.Count("exit"), 1u);
+    }
+}
+
+TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
+{
+    TempFolder folder;
+    test::SavePhotoJpeg(folder / "cat.jpg", 800, 600);
+    // The scripted user would only answer the completion box, should the close come too late.
+    RunningProgram program({ "qt", { folder / "cat.jpg" }, "ok" }, scratch);
+    test::XClient screen;
+    ASSERT_TRUE(screen.Connected());
+    // The window is found as soon as it is shown at its parking place, before the slide starts.
+    std::optional<xcb_window_t> window;
+    for (int round = 0; round < 6000 && !window; ++round) {
+        window = screen.FindWindow("Kelvane！");
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(window.has_value());
+    screen.SendCloseRequest(*window);
+
+    const ProgramResult result = program.Finish();
+    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+    EXPECT_EQ(result.trace.Count("file"), 0u);
+    EXPECT_EQ(result.trace.Count("box"), 0u);
+    EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string> { "cat.jpg" });
+}
+
+TEST(ProgramWithoutDisplayTest, AskingForTheDesktopWithoutADisplayExitsOneWithAMessage)
+{
+    TempFolder scratch;
+    const ProgramResult result = RunToEnd({ "qt", {}, "ok,no", false }, scratch);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.errorOutput.find("desktop backend cannot start"), std::string::npos) << result.errorOutput;
+    EXPECT_EQ(result.trace.Count("box"), 0u);
+}
+
+} // namespace
+} // namespace kv
