@@ -111,94 +111,87 @@ void UncompressedRows::ReadRow(int y, int x, int count, std::uint32_t* destinati
     }
 }
 
-namespace {
-
-// The write position of an RLE stream: x and the file row (0 at the bottom), kept in 64 bits so
-// that runs and deltas can run far past the picture without wrapping.
-class RunLengthWriter {
-public:
-    explicit RunLengthWriter(TBitmap& bitmap)
-        : m_bitmap(bitmap)
-        , m_width(bitmap.Width())
-        , m_height(bitmap.Height())
-    {
-    }
-    bool PastPicture() const { return m_row >= m_height; }
-    void EndOfLine()
-    {
-        m_x = 0;
-        ++m_row;
-    }
-    void Delta(unsigned dx, unsigned dy)
-    {
-        m_x += dx;
-        m_row += dy;
-    }
-    // Writes `count` pixels, colour i from colorOf(i); only those inside the row are touched.
-    template <typename ColorOf> void Write(std::int64_t count, ColorOf colorOf)
-    {
-        if (!PastPicture() && m_x < m_width) {
-            std::uint32_t* line = m_bitmap.ScanLine(int(m_height - 1 - m_row));
-            const std::int64_t inside = std::min(count, m_width - m_x);
-            for (std::int64_t i = 0; i < inside; ++i)
-                line[m_x + i] = colorOf(i);
-        }
-        m_x += count;
-    }
-
-private:
-    TBitmap& m_bitmap;
-    std::int64_t m_width;
-    std::int64_t m_height;
-    std::int64_t m_x = 0;
-    std::int64_t m_row = 0;
-};
-
-} // namespace
-
-void DecodeRunLength(RunLength kind, const PixelFormat& format, std::span<const std::uint8_t> data, TBitmap& bitmap)
+RunLengthRows::RunLengthRows(
+    RunLength kind, const PixelFormat& format, std::vector<std::uint8_t> data, int width, int height)
+    : m_kind(kind)
+    , m_format(format)
+    , m_data(std::move(data))
+    , m_width(width)
+    , m_height(height)
 {
-    const auto& palette = format.palette;
-    RunLengthWriter writer(bitmap);
-    std::size_t pos = 0;
-    while (data.size() - pos >= 2 && !writer.PastPicture()) {
-        const unsigned count = data[pos];
-        const unsigned value = data[pos + 1];
-        pos += 2;
+    Walk(0, 0, 0, m_height - 1, [&](std::int64_t row, std::int64_t x, std::int64_t, std::size_t position, auto&&) {
+        if (x >= m_width || (!m_rowStarts.empty() && m_rowStarts.back().row == row))
+            return;
+        m_rowStarts.push_back({ std::uint32_t(row), std::uint32_t(x), position });
+    });
+}
+
+void RunLengthRows::ReadRow(int y, int x, int count, std::uint32_t* destination)
+{
+    std::fill(destination, destination + count, clBlack);
+    const auto fileRow = std::uint32_t(m_height - 1 - y);
+    const auto start = std::ranges::lower_bound(m_rowStarts, fileRow, {}, &RowStart::row);
+    if (start == m_rowStarts.end() || start->row != fileRow)
+        return;
+    const std::int64_t end = std::int64_t(x) + count;
+    Walk(start->position, fileRow, start->x, fileRow,
+        [&](std::int64_t, std::int64_t runX, std::int64_t runCount, std::size_t, auto&& colorOf) {
+            for (std::int64_t i = std::max<std::int64_t>(runX, x); i < std::min(runX + runCount, end); ++i)
+                destination[i - x] = colorOf(i - runX);
+        });
+}
+
+// Steps through the stream from `position`, with the write position at `x` in file row `row`,
+// until it ends or leaves `lastRow`. Calls visit(row, x, count, step position, colorOf) for every
+// run; colorOf(i) is the colour of the run's pixel i. x and the row are kept in 64 bits, so
+// runs and deltas far past the picture never wrap; each step costs constant work besides visit.
+template <typename Visit>
+void RunLengthRows::Walk(std::size_t position, std::int64_t row, std::int64_t x, std::int64_t lastRow, Visit visit) const
+{
+    const auto& palette = m_format.palette;
+    const std::span<const std::uint8_t> data = m_data;
+    const bool rle8 = m_kind == RunLength::Rle8;
+    while (data.size() - position >= 2 && row <= lastRow) {
+        const std::size_t step = position;
+        const unsigned count = data[position];
+        const unsigned value = data[position + 1];
+        position += 2;
         if (count > 0) {
-            if (kind == RunLength::Rle8)
-                writer.Write(count, [&](std::int64_t) { return palette[value]; });
+            if (rle8)
+                visit(row, x, count, step, [&](std::int64_t) { return palette[value]; });
             else
-                writer.Write(count, [&](std::int64_t i) { return palette[i % 2 ? value & 0x0F : value >> 4]; });
+                visit(row, x, count, step, [&](std::int64_t i) { return palette[i % 2 ? value & 0x0F : value >> 4]; });
+            x += count;
             continue;
         }
         switch (value) {
-        case 0:
-            writer.EndOfLine();
+        case 0: // end of line
+            x = 0;
+            ++row;
             break;
-        case 1:
+        case 1: // end of picture
             return;
-        case 2:
-            // A delta cut off by the end of the file ends the picture.
-            if (data.size() - pos < 2)
+        case 2: // delta; one cut off by the end of the file ends the picture
+            if (data.size() - position < 2)
                 return;
-            writer.Delta(data[pos], data[pos + 1]);
-            pos += 2;
+            x += data[position];
+            row += data[position + 1];
+            position += 2;
             break;
         default: {
             // An absolute run: `value` pixels as they are, padded to an even number of bytes.
-            const std::size_t byteCount = kind == RunLength::Rle8 ? value : (value + 1) / 2;
-            const std::span<const std::uint8_t> run = data.subspan(pos, std::min(byteCount, data.size() - pos));
-            const std::int64_t present = kind == RunLength::Rle8 ? std::int64_t(run.size())
-                                                                 : std::min<std::int64_t>(value, 2 * run.size());
-            if (kind == RunLength::Rle8)
-                writer.Write(present, [&](std::int64_t i) { return palette[run[std::size_t(i)]]; });
+            const std::size_t byteCount = rle8 ? value : (value + 1) / 2;
+            const auto run = data.subspan(position, std::min(byteCount, data.size() - position));
+            const std::int64_t present = rle8 ? std::int64_t(run.size()) : std::min<std::int64_t>(value, 2 * run.size());
+            if (rle8)
+                visit(row, x, present, step, [&](std::int64_t i) { return palette[run[std::size_t(i)]]; });
             else
-                writer.Write(present, [&](std::int64_t i) {
+                visit(row, x, present, step, [&](std::int64_t i) {
                     const unsigned both = run[std::size_t(i / 2)];
                     return palette[i % 2 ? both & 0x0F : both >> 4];
                 });
-            pos += std::min(byteCount + byteCount % 2, data.size() - pos);
+            x += present;
+            position += std::min(byteCount + byteCount % 2, data.size() - position);
         }
         }
     }

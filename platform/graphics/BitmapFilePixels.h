@@ -1,5 +1,5 @@
 // How the pixels of a bitmap file are stored and how they become 0x00RRGGBB: palette indexes,
-// bit-field channels, 24-bit triples; the row source of uncompressed files and the RLE decoder.
+// bit-field channels, 24-bit triples; the row sources of uncompressed and run-length coded files.
 #pragma once
 
 #include "platform/graphics/BitmapFileBytes.h"
@@ -74,9 +74,31 @@ private:
 
 enum class RunLength { Rle8, Rle4 };
 
-// Decodes a bottom-up RLE stream into `bitmap`, already sized and black. Whatever the stream
-// leaves out stays black; writes past a row or past the picture are dropped. Each step of the
-// stream costs constant work besides the pixels it writes inside the picture.
-void DecodeRunLength(RunLength kind, const PixelFormat& format, std::span<const std::uint8_t> data, TBitmap& bitmap);
+// Rows of a run-length coded file (rows stored bottom-up). The stream is walked once at the
+// start to note where each row's first visible pixel is written; a row asked for is decoded from
+// there. Memory follows the file's size, never the declared picture size. Whatever the stream
+// leaves out is black; writes past a row or past the picture are dropped.
+class RunLengthRows final : public BitmapRowSource {
+public:
+    RunLengthRows(RunLength kind, const PixelFormat& format, std::vector<std::uint8_t> data, int width, int height);
+    void ReadRow(int y, int x, int count, std::uint32_t* destination) override;
+
+private:
+    // Where a file row (0 at the bottom) starts to show: the step that first writes inside it.
+    struct RowStart {
+        std::uint32_t row;
+        std::uint32_t x;
+        std::size_t position;
+    };
+    template <typename Visit>
+    void Walk(std::size_t position, std::int64_t row, std::int64_t x, std::int64_t lastRow, Visit visit) const;
+
+    RunLength m_kind;
+    PixelFormat m_format;
+    std::vector<std::uint8_t> m_data;
+    int m_width;
+    int m_height;
+    std::vector<RowStart> m_rowStarts;
+};
 
 } // namespace kv::bmp

@@ -1,6 +1,6 @@
 // Reads Windows bitmap files into a TBitmap, one step at a time: file header, information
-// header, colour masks, colour table, then the pixels (kept in the file when uncompressed,
-// decoded at once when run-length coded). Start at ReadBitmap.
+// header, colour masks, colour table, then the pixels (kept in the file when uncompressed, in
+// memory when run-length coded, and decoded row by row as draws ask). Start at ReadBitmap.
 #include "platform/graphics/BitmapFileReader.h"
 
 #include "platform/graphics/BitmapFileByteReader.h"
@@ -16,7 +16,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace kv {
 
@@ -159,8 +158,8 @@ std::uint64_t ReadColorTable(FileBytes& bytes, const InfoHeader& info, std::uint
     std::uint64_t entries = countImplied ? 1u << info.bpp : info.Core() ? 0 : info.colorsUsed;
     std::uint64_t tableEnd = tableStart + entries * entrySize;
     // Writers of short tables without a count leave the pixel offset as the only hint of the
-    // table's real length.
-    if (countImplied && pixelOffset >= tableStart && pixelOffset < tableEnd) {
+    // table's real length. An offset at the table's start (no colours at all) is a slip instead.
+    if (countImplied && pixelOffset > tableStart && pixelOffset < tableEnd) {
         entries = (pixelOffset - tableStart) / entrySize;
         tableEnd = tableStart + entries * entrySize;
     }
@@ -181,38 +180,23 @@ std::uint64_t ReadColorTable(FileBytes& bytes, const InfoHeader& info, std::uint
     return std::max<std::uint64_t>(pixelOffset, tableEnd);
 }
 
-std::uint64_t PhysicalMemoryBytes()
-{
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::numeric_limits<std::uint64_t>::max();
-    return std::uint64_t(pages) * std::uint64_t(pageSize);
-}
-
-// The picture is made at its declared size, as the system makes it; a size that memory cannot
-// hold is the system's out-of-memory error, never an allocation the machine cannot back.
-void DecodeRunLengthFile(FileBytes& bytes, const InfoHeader& info, const PixelFormat& format,
+// The compressed pixels are held in memory and decoded row by row when a draw asks; nothing
+// is allocated from the declared size, which a few bytes of stream can make enormous.
+void ReadRunLengthPixels(FileBytes& bytes, const InfoHeader& info, const PixelFormat& format,
     std::uint64_t pixelStart, TBitmap& bitmap)
 {
-    const std::uint64_t pixelBytes = std::uint64_t(info.width) * std::uint64_t(info.Rows()) * 4;
-    if (pixelBytes > PhysicalMemoryBytes())
-        SystemError(Texts::OutOfMemoryCode, "picture larger than memory");
-    std::vector<std::uint8_t> data;
-    try {
-        data.resize(std::size_t(bytes.Size() - pixelStart));
-        bytes.ReadAt(pixelStart, data);
-        // Emptied first so that no earlier picture is kept or copied while the new one is made.
-        bitmap.SetSize(0, 0);
-        bitmap.SetSize(int(info.width), int(info.Rows()));
-    } catch (const std::bad_alloc&) {
-        SystemError(Texts::OutOfMemoryCode, "no memory for the picture");
-    } catch (const std::length_error&) {
-        SystemError(Texts::OutOfMemoryCode, "picture too large for memory");
-    }
-    std::ranges::fill(bitmap.Pixels(), clBlack);
     const auto kind = info.compression == Rle8 ? bmp::RunLength::Rle8 : bmp::RunLength::Rle4;
-    bmp::DecodeRunLength(kind, format, data, bitmap);
+    std::unique_ptr<bmp::RunLengthRows> rows;
+    try {
+        std::vector<std::uint8_t> data(std::size_t(bytes.Size() - pixelStart));
+        data.resize(bytes.ReadAt(pixelStart, data));
+        rows = std::make_unique<bmp::RunLengthRows>(kind, format, std::move(data), int(info.width), int(info.Rows()));
+    } catch (const std::bad_alloc&) {
+        SystemError(Texts::OutOfMemoryCode, "no memory for the compressed pixels");
+    } catch (const std::length_error&) {
+        SystemError(Texts::OutOfMemoryCode, "compressed pixels too large for memory");
+    }
+    bitmap.SetRowSource(int(info.width), int(info.Rows()), std::move(rows));
 }
 
 void ReadBitmap(std::unique_ptr<FileBytes> bytes, TBitmap& bitmap)
@@ -230,7 +214,7 @@ void ReadBitmap(std::unique_ptr<FileBytes> bytes, TBitmap& bitmap)
     const std::uint64_t pixelStart = ReadColorTable(*bytes, info, tableStart, pixelOffset, format);
 
     if (info.compression == Rle8 || info.compression == Rle4) {
-        DecodeRunLengthFile(*bytes, info, format, pixelStart, bitmap);
+        ReadRunLengthPixels(*bytes, info, format, pixelStart, bitmap);
         return;
     }
     bmp::UncompressedRows::Layout layout;

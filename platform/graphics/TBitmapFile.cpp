@@ -55,6 +55,11 @@ std::uint32_t SizeField(std::uint64_t size)
 // save leaves no half-written file and keeps an earlier one.
 void TBitmap::SaveToFile(const std::string& fileName)
 {
+    // No header describes a picture without pixels; the empty file reads back as an empty bitmap.
+    if (Empty()) {
+        WriteFileAtomically(fileName, {});
+        return;
+    }
     const std::uint64_t rowStride = (std::uint64_t(m_width) * 3 + 3) / 4 * 4;
     const std::uint64_t imageSize = rowStride * std::uint64_t(m_height);
     const std::uint64_t pixelStart = FileHeaderSize + InfoHeaderSize;

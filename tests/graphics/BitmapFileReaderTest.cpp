@@ -384,6 +384,8 @@ TEST(BitmapFileReader, ReadsFlawedFilesAsFarAsTheyGo)
         { "wrong file-size field", BmpFile().FileSizeField(12345).Bytes(), { { 0xFF0000, 0x00FF00 } } },
         { "pixel offset inside the headers", BmpFile().PixelOffset(20).Bytes(), { { 0xFF0000, 0x00FF00 } } },
         { "pixel offset of 0", BmpFile().PixelOffset(0).Bytes(), { { 0xFF0000, 0x00FF00 } } },
+        { "pixel offset at the start of an uncounted table",
+            BmpFile().BitCount(1).Palette({ P0, P1 }).PixelOffset(54).Pixels({ 0x80, 0, 0, 0 }).Bytes(), { { P1, P0 } } },
         { "pixel offset inside a counted table",
             BmpFile().BitCount(8).ColorsUsed(2).Palette({ P0, P1 }).PixelOffset(54).Pixels({ 1, 0, 0, 0 }).Bytes(),
             { { P1, P0 } } },
@@ -466,9 +468,16 @@ TEST(BitmapFileReader, HugeDeclaredSizesNeedNoPictureBuffer)
     EXPECT_EQ(RowsOf(bitmap, TRect::FromSize(0, INT32_MAX - 2, 3, 2)), (Rows { { K, K, K }, { 0x030201, 0x060504, K } }));
     EXPECT_EQ(RowsOf(bitmap, TRect::FromSize(INT32_MAX - 2, 0, 2, 1)), (Rows { { K, K } }));
 
-    // A run-length picture must be made whole: that size is the out-of-memory error.
-    const Bytes rle = BmpFile().Width(INT32_MAX).Height(INT32_MAX).BitCount(8).Compression(1).Pixels({ 0, 1 }).Bytes();
-    ExpectUserError(OutOfMemory, [&] { Decode(rle); });
+    // The same size run-length coded: the stream is kept, not the picture. Rows are decoded
+    // where a draw looks, also from the middle of a row.
+    const Bytes rle = BmpFile().Width(INT32_MAX).Height(INT32_MAX).BitCount(8).Compression(1).Palette({ P0, P1, P2 })
+                          .Pixels({ 2, 1, 0, 2, 3, 0, 1, 2, 0, 1 }).Bytes();
+    TBitmap runLength;
+    ReadBitmapFile(rle, runLength);
+    ASSERT_EQ(runLength.Width(), INT32_MAX);
+    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(0, INT32_MAX - 1, 7, 1)), (Rows { { P1, P1, K, K, K, P2, K } }));
+    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(1, INT32_MAX - 1, 5, 1)), (Rows { { P1, K, K, K, P2 } }));
+    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(0, 0, 3, 1)), (Rows { { K, K, K } }));
 }
 
 TEST(BitmapFileReader, EmptyFileGivesAnEmptyBitmap)
@@ -553,6 +562,16 @@ TEST_F(BitmapFileOnDisk, SavesAPictureWhoseRowsAreStillInItsFile)
     TBitmap reloaded;
     reloaded.LoadFromFile(copy);
     EXPECT_EQ(RowsOf(reloaded), RowsOf(original));
+}
+
+TEST_F(BitmapFileOnDisk, EmptyBitmapSavesAsAnEmptyFile)
+{
+    const std::string path = (m_folder / "empty.bmp").string();
+    TBitmap().SaveToFile(path);
+    EXPECT_EQ(fs::file_size(path), 0u);
+    TBitmap reloaded(2, 2);
+    reloaded.LoadFromFile(path);
+    EXPECT_TRUE(reloaded.Empty());
 }
 
 TEST_F(BitmapFileOnDisk, SaveIntoAMissingFolderNamesTheFile)
