@@ -365,6 +365,41 @@ TEST_F(ProgramRunTest, SlideThatEndsUnderTheErrorBoxSavesThenLeavesTheWindowStan
     EXPECT_EQ(trace.entries.back().Time(), trace.entries[error].Time() + 2000);
 }
 
+TEST_F(ProgramRunTest, EmptyPictureFileLeavesTheFrameEmpty)
+{
+    // A 0-byte bitmap is an empty picture. A 0-byte JPEG loads without a size and fails at its
+    // first draw, on the first tick: one error box, and the set-up runs again on the next tick.
+    const struct {
+        const char* name;
+        bool errorBox;
+    } cases[] = {{"cat.bmp", false}, {"cat.jpg", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = pictures / c.name;
+        WriteBytes(source, {});
+
+        const ProgramResult result = Run({.arguments = {source}, .answers = "ok,ok"});
+
+        EXPECT_EQ(result.exitStatus, c.errorBox ? 1 : 0);
+        const Trace& trace = result.trace;
+        const auto boxes = trace.Events("box");
+        ASSERT_EQ(boxes.size(), c.errorBox ? 2u : 1u);
+        if (c.errorBox) {
+            EXPECT_EQ(boxes[0].Text("kind"), "error");
+            EXPECT_EQ(boxes[0].Text("text").rfind("JPEG エラー #", 0), 0u) << boxes[0].Text("text");
+            const std::size_t firstTick = trace.IndexOf("tick");
+            EXPECT_EQ(boxes[0].Time(), trace.entries[firstTick].Time() + 500) << "opened by the first tick";
+        }
+        EXPECT_EQ(boxes.back().Text("text"), CompletionAt600);
+        const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+        ASSERT_EQ(trace.Count("file"), 1u);
+        const auto saved = DecodeJpegFile(output);
+        EXPECT_EQ(saved->Width(), 600);
+        EXPECT_EQ(saved->Height(), 600);
+        EXPECT_GT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 254.0);
+    }
+}
+
 TEST_F(ProgramRunTest, PictureWithAShortSideBelow30KeepsA30PixelWindow)
 {
     const struct {
