@@ -100,7 +100,7 @@ InfoHeader ReadInfoHeader(FileBytes& bytes)
     return info;
 }
 
-// Which headers we can make a picture from: errors in the order the system reports them.
+// Which headers we can make a picture from. Of several faults, the first in this order is reported.
 void CheckInfoHeader(const InfoHeader& info)
 {
     if (info.planes != 1)
