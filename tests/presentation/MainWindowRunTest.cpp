@@ -95,25 +95,37 @@ TEST(MainWindowRun, TypicalRunShowsTheCentredCropOfTheJpeg)
 
 TEST(MainWindowRun, SquaresTheWindowAndDrawsTheCentredCrop)
 {
+    // Bitmap files give the exact source pixels; a JPEG is compared with its whole-picture decode,
+    // so a crop that starts inside a block must decode the same pixels.
     const struct {
+        const char* name;
         int width, height;
         int side;
         int offsetX, offsetY;
     } cases[] = {
-        {400, 300, 300, -56, -14},
-        {300, 400, 300, -6, -64},
-        {500, 500, 500, -6, -14},
-        {2000, 1500, 600, -706, -464},
+        {"picture.bmp", 400, 300, 300, -56, -14},
+        {"picture.bmp", 300, 400, 300, -6, -64},
+        {"picture.bmp", 500, 500, 500, -6, -14},
+        {"picture.bmp", 2000, 1500, 600, -706, -464},
+        {"picture.jpg", 2000, 1500, 600, -706, -464},
+        {"picture.jpg", 300, 400, 300, -6, -64},
         // Shorter side below 30: the client stays 30×30 and the content area 17×1.
-        {40, 10, 30, -11, -4},
-        {1, 1, 30, 8, 0},
+        {"picture.bmp", 40, 10, 30, -11, -4},
+        {"picture.bmp", 1, 1, 30, 8, 0},
+        {"picture.jpg", 1, 1, 30, 8, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.width << "x" << c.height);
         TempFolder folder;
-        const std::string source = folder / "picture.bmp";
-        const auto picture = MakePhoto(c.width, c.height);
-        picture->SaveToFile(source);
+        const std::string source = folder / c.name;
+        std::unique_ptr<kv::TBitmap> picture;
+        if (std::string(c.name).ends_with(".jpg")) {
+            kv::test::SavePhotoJpeg(source, c.width, c.height);
+            picture = kv::test::DecodeJpegFile(source);
+        } else {
+            picture = MakePhoto(c.width, c.height);
+            picture->SaveToFile(source);
+        }
 
         InProcessRun run({source});
 
