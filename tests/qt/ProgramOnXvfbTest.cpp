@@ -54,13 +54,13 @@ public:
         };
         if (run.answers)
             environment.push_back("KELVANE_ANSWERS=" + *run.answers);
-        for (const char* name : { "PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
+        for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
         if (const char* display = std::getenv("DISPLAY"); display && run.display)
             environment.push_back(std::string("DISPLAY=") + display);
 
-        std::vector<std::string> arguments = { KELVANE_PROGRAM };
+        std::vector<std::string> arguments = {KELVANE_PROGRAM};
         arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
         std::vector<char*> argv, envp;
         for (std::string& argument : arguments)
@@ -98,7 +98,8 @@ public:
         if (std::filesystem::exists(m_tracePath))
             result.trace = test::ReadTrace(m_tracePath);
         std::ifstream errorFile(m_errorPath, std::ios::binary);
-        result.errorOutput.assign(std::istreambuf_iterator<char>(errorFile), std::istreambuf_iterator<char>());
+        result.errorOutput.assign(
+            std::istreambuf_iterator<char>(errorFile), std::istreambuf_iterator<char>());
         return result;
     }
 
@@ -108,7 +109,10 @@ private:
     pid_t m_pid = -1;
 };
 
-ProgramResult RunToEnd(const DesktopRun& run, const TempFolder& scratch) { return RunningProgram(run, scratch).Finish(); }
+ProgramResult RunToEnd(const DesktopRun& run, const TempFolder& scratch)
+{
+    return RunningProgram(run, scratch).Finish();
+}
 
 class ProgramOnXvfbTest : public testing::Test {
 protected:
@@ -128,17 +132,17 @@ TEST_F(ProgramOnXvfbTest, SavesTheSameFileAsTheHeadlessRun)
         void (*save)(const std::string&, int, int);
         int width, height;
     } pictures[] = {
-        { "cat.jpg", [](const std::string& path, int w, int h) { test::SavePhotoJpeg(path, w, h); }, 800, 600 },
-        { "small.bmp", test::SavePhotoBitmap, 300, 200 },
+        {"cat.jpg", [](const std::string& path, int w, int h) { test::SavePhotoJpeg(path, w, h); }, 800, 600},
+        {"small.bmp", test::SavePhotoBitmap, 300, 200},
     };
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.name);
         std::vector<std::uint8_t> outputs[2];
-        const char* backends[] = { "headless", "qt" };
+        const char* backends[] = {"headless", "qt"};
         for (int i = 0; i < 2; ++i) {
             TempFolder folder;
             picture.save(folder / picture.name, picture.width, picture.height);
-            const ProgramResult result = RunToEnd({ backends[i], { folder / picture.name }, "ok" }, scratch);
+            const ProgramResult result = RunToEnd({backends[i], {folder / picture.name}, "ok"}, scratch);
             EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
             const std::string output = std::string("Tessaro(OS9) ～ ") + picture.name;
             outputs[i] = test::ReadBytes(folder.Path() / (output.substr(0, output.rfind('.')) + ".jpg"));
@@ -157,12 +161,12 @@ TEST_F(ProgramOnXvfbTest, WithoutAFileShowsBothBoxesAndEnds)
         const char* answers;
         int promptAnswer, questionAnswer;
     } cases[] = {
-        { "OK, then no", "ok,no", 1, 7 },
-        { "both closed by their close box", "close,close", BoxClosedResult, BoxClosedResult },
+        {"OK, then no", "ok,no", 1, 7},
+        {"both closed by their close box", "close,close", BoxClosedResult, BoxClosedResult},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        const ProgramResult result = RunToEnd({ "qt", {}, c.answers }, scratch);
+        const ProgramResult result = RunToEnd({"qt", {}, c.answers}, scratch);
         EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
         const auto boxes = result.trace.Events("box");
         ASSERT_EQ(boxes.size(), 2u);
@@ -182,7 +186,7 @@ TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     TempFolder folder;
     test::SavePhotoJpeg(folder / "cat.jpg", 800, 600);
     // The scripted user would only answer the completion box, should the close come too late.
-    RunningProgram program({ "qt", { folder / "cat.jpg" }, "ok" }, scratch);
+    RunningProgram program({"qt", {folder / "cat.jpg"}, "ok"}, scratch);
     test::XClient screen;
     ASSERT_TRUE(screen.Connected());
     // The window is found as soon as it is shown at its parking place, before the slide starts.
@@ -199,15 +203,16 @@ TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
     EXPECT_EQ(result.trace.Count("file"), 0u);
     EXPECT_EQ(result.trace.Count("box"), 0u);
-    EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string> { "cat.jpg" });
+    EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string> {"cat.jpg"});
 }
 
 TEST(ProgramWithoutDisplayTest, AskingForTheDesktopWithoutADisplayExitsOneWithAMessage)
 {
     TempFolder scratch;
-    const ProgramResult result = RunToEnd({ "qt", {}, "ok,no", false }, scratch);
+    const ProgramResult result = RunToEnd({"qt", {}, "ok,no", false}, scratch);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.errorOutput.find("desktop backend cannot start"), std::string::npos) << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find("desktop backend cannot start"), std::string::npos)
+        << result.errorOutput;
     EXPECT_EQ(result.trace.Count("box"), 0u);
 }
 

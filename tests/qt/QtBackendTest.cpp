@@ -2,6 +2,7 @@
 // put (off screen too), close boxes, and message boxes answered by script and by their close box.
 #include "qt/XvfbServer.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/QtBackendEntry.h"
@@ -11,7 +12,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace kv {
 namespace {
@@ -36,7 +40,8 @@ std::vector<std::uint32_t> Pattern(int width, int height, std::uint32_t seed)
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels[std::size_t(y * width + x)] = (std::uint32_t(x) << 16 | std::uint32_t(y * 3) << 8 | seed) & 0xFFFFFF;
+            pixels[std::size_t(y * width + x)]
+                = (std::uint32_t(x) << 16 | std::uint32_t(y * 3) << 8 | seed) & 0xFFFFFF;
     return pixels;
 }
 
@@ -59,7 +64,7 @@ protected:
     }
 
     // Lets Qt run until `done` holds, a bounded number of short waits (not a timing check).
-    template<typename Condition> static bool Pump(Backend& backend, Condition done)
+    template <typename Condition> static bool Pump(Backend& backend, Condition done)
     {
         for (int round = 0; round < 200; ++round) {
             if (done())
@@ -88,8 +93,8 @@ TEST(QtBackendEntryTest, ReportsAMissingDisplayInsteadOfAborting)
         const char* fault;
         const char* display;
     } cases[] = {
-        { "DISPLAY unset", nullptr },
-        { "no server on the display", ":9999" },
+        {"DISPLAY unset", nullptr},
+        {"no server on the display", ":9999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -115,12 +120,27 @@ TEST_F(QtBackendTest, ReportsTheScreenSizeInScreenPixels)
     EXPECT_EQ(screen.height, test::XvfbServer::ScreenHeight);
 }
 
+TEST_F(QtBackendTest, StartsQtOnX11UnscaledAndLeavesTheEnvironmentAsItWas)
+{
+    // What a browser started later would inherit.
+    m_environment.Set("QT_QPA_PLATFORM", "wayland")
+        .Set("QT_SCALE_FACTOR", "2")
+        .Unset("QT_ENABLE_HIGHDPI_SCALING");
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");
+    EXPECT_STREQ(std::getenv("QT_SCALE_FACTOR"), "2");
+    EXPECT_EQ(std::getenv("QT_ENABLE_HIGHDPI_SCALING"), nullptr);
+    // Started unscaled all the same: the screen measures in screen pixels.
+    EXPECT_EQ(backend->PrimaryScreenSize().width, test::XvfbServer::ScreenWidth);
+}
+
 TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)
 {
     auto backend = Start();
     ASSERT_TRUE(backend);
     constexpr int width = 64, height = 48;
-    const WindowId window = backend->CreateNativeWindow({ "Kelvane！", true, true }, width, height);
+    const WindowId window = backend->CreateNativeWindow({"Kelvane！", true, true}, width, height);
     // Without a window manager the window has no frame: the client area is the whole window.
     const FrameMargins frame = backend->WindowFrameMargins(window);
     EXPECT_EQ(frame.left + frame.top + frame.right + frame.bottom, 0);
@@ -130,9 +150,10 @@ TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)
         const char* where;
         int left, top;
     } cases[] = {
-        { "on screen", 100, 80 },
-        { "partly off the left edge", -20, 80 },
-        { "partly off the right and bottom edges", test::XvfbServer::ScreenWidth - 24, test::XvfbServer::ScreenHeight - 28 },
+        {"on screen", 100, 80},
+        {"partly off the left edge", -20, 80},
+        {"partly off the right and bottom edges", test::XvfbServer::ScreenWidth - 24,
+            test::XvfbServer::ScreenHeight - 28},
     };
     test::XClient screen;
     ASSERT_TRUE(screen.Connected());
@@ -141,7 +162,7 @@ TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)
         SCOPED_TRACE(c.where);
         const auto pixels = Pattern(width, height, ++seed);
         backend->MoveWindow(window, c.left, c.top);
-        backend->PresentClient(window, { pixels.data(), width, height, width });
+        backend->PresentClient(window, {pixels.data(), width, height, width});
         // The part of the client area that lies on the screen.
         const int left = std::max(c.left, 0), top = std::max(c.top, 0);
         const int right = std::min(c.left + width, test::XvfbServer::ScreenWidth);
@@ -155,8 +176,8 @@ TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)
             shown = screen.Grab(left, top, right - left, bottom - top);
             return shown == expected;
         });
-        EXPECT_TRUE(matched) << "first pixel shown " << std::hex << (shown.empty() ? 0 : shown[0]) << ", expected "
-                             << expected[0];
+        EXPECT_TRUE(matched) << "first pixel shown " << std::hex << (shown.empty() ? 0 : shown[0])
+                             << ", expected " << expected[0];
     }
     backend->DestroyNativeWindow(window);
 }
@@ -165,7 +186,7 @@ TEST_F(QtBackendTest, CloseBoxAsksThePlatformAndLeavesTheWindowStanding)
 {
     auto backend = Start();
     ASSERT_TRUE(backend);
-    const WindowId window = backend->CreateNativeWindow({ "Kelvane！", true, true }, 40, 30);
+    const WindowId window = backend->CreateNativeWindow({"Kelvane！", true, true}, 40, 30);
     backend->MoveWindow(window, 10, 10);
     backend->SetWindowVisible(window, true);
     test::XClient screen;
@@ -195,11 +216,14 @@ TEST_F(QtBackendTest, WaitReturnsAtTheDeadlineWhenNothingHappens)
 
 BoxRequest Confirmation()
 {
-    return { BoxKind::Confirm, "確認", "インフォメーションを参照しますか？", BoxIcon::Question,
-        { { "はい(&Y)", 6 }, { "いいえ(&N)", 7 } }, 0, 1 };
+    return {BoxKind::Confirm, "確認", "インフォメーションを参照しますか？", BoxIcon::Question,
+        {{"はい(&Y)", 6}, {"いいえ(&N)", 7}}, 0, 1};
 }
 
-BoxRequest Message() { return { BoxKind::Message, "Kelvane", "テスト", BoxIcon::None, { { "OK", 1 } }, 0, 0 }; }
+BoxRequest Message()
+{
+    return {BoxKind::Message, "Kelvane", "テスト", BoxIcon::None, {{"OK", 1}}, 0, 0};
+}
 
 TEST_F(QtBackendTest, ScriptedAnswersPressTheBoxesButtonsInTurn)
 {
@@ -211,12 +235,12 @@ TEST_F(QtBackendTest, ScriptedAnswersPressTheBoxesButtonsInTurn)
         BoxRequest box;
         int result;
     } cases[] = {
-        { "ok on a message", Message(), 1 },
-        { "yes", Confirmation(), 6 },
-        { "no", Confirmation(), 7 },
-        { "close gives the close box's result, not the cancel button's", Confirmation(), BoxClosedResult },
-        { "ok without an OK button presses the default button", Confirmation(), 6 },
-        { "the list has run out: the cancel button", Confirmation(), 7 },
+        {"ok on a message", Message(), 1},
+        {"yes", Confirmation(), 6},
+        {"no", Confirmation(), 7},
+        {"close gives the close box's result, not the cancel button's", Confirmation(), BoxClosedResult},
+        {"ok without an OK button presses the default button", Confirmation(), 6},
+        {"the list has run out: the cancel button", Confirmation(), 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -242,13 +266,38 @@ TEST_F(QtBackendTest, ScriptedUserClosesAWindowLeftStanding)
     m_environment.Set("KELVANE_ANSWERS", "ok");
     auto backend = Start();
     ASSERT_TRUE(backend);
-    const WindowId window = backend->CreateNativeWindow({ "Kelvane！", true, true }, 40, 30);
+    const WindowId window = backend->CreateNativeWindow({"Kelvane！", true, true}, 40, 30);
     backend->SetWindowVisible(window, true);
     backend->WaitUntil(-1);
     const auto events = backend->TakeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, BackendEvent::Kind::CloseRequested);
     EXPECT_EQ(events[0].window, window);
+}
+
+TEST_F(QtBackendTest, HandsTheAddressToTheOpenerAsOneArgumentWithoutAShell)
+{
+    // A stand-in opener on PATH that records how many arguments it got and the first one.
+    test::TempFolder folder;
+    const std::string record = folder / "arguments";
+    {
+        std::ofstream opener(folder / "xdg-open");
+        opener << "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '" << record << ".part' && mv '" << record
+               << ".part' '" << record << "'\n";
+    }
+    std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
+    m_environment.Set("PATH", folder.Path().string() + ":" + std::getenv("PATH"));
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+
+    const std::string address = "http://www.example.com/info.php?pf=w&sn=my kelvane;$(touch gone)'\"";
+    backend->OpenAddress(address);
+    ASSERT_TRUE(Pump(*backend, [&] { return std::filesystem::exists(record); }));
+    std::ifstream recorded(record);
+    std::stringstream text;
+    text << recorded.rdbuf();
+    EXPECT_EQ(text.str(), "1\n" + address);
+    EXPECT_FALSE(std::filesystem::exists("gone"));
 }
 
 } // namespace

@@ -20,10 +20,14 @@ public:
     }
 };
 
-[[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+[[maybe_unused]] testing::Environment* const g_environment
+    = testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 } // namespace
 
-bool SharedXvfbRunning() { return g_xvfb && g_xvfb->Running(); }
+bool SharedXvfbRunning()
+{
+    return g_xvfb && g_xvfb->Running();
+}
 
 } // namespace kv::test

@@ -29,7 +29,10 @@ QMessageBox::Icon IconFor(BoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 } // namespace
 

@@ -27,8 +27,8 @@ Qt::WindowFlags FlagsFor(const WindowStyle& style, bool inTopmostBand)
 
 } // namespace
 
-ClientWindow::ClientWindow(const WindowStyle& style, int clientWidth, int clientHeight,
-    std::function<void()> onCloseRequest)
+ClientWindow::ClientWindow(
+    const WindowStyle& style, int clientWidth, int clientHeight, std::function<void()> onCloseRequest)
     : QWidget(nullptr, FlagsFor(style, true))
     , m_stayOnTop(style.stayOnTop)
     , m_onCloseRequest(std::move(onCloseRequest))
@@ -55,7 +55,7 @@ void ClientWindow::Present(const PixelView& pixels)
 void ClientWindow::SetInTopmostBand(bool inBand)
 {
     const Qt::WindowFlags wanted = m_stayOnTop && inBand ? windowFlags() | Qt::WindowStaysOnTopHint
-                                                          : windowFlags() & ~Qt::WindowStaysOnTopHint;
+                                                         : windowFlags() & ~Qt::WindowStaysOnTopHint;
     if (wanted == windowFlags())
         return;
     // QWidget::setWindowFlags would re-create (and hide) a shown window; the native window
@@ -65,7 +65,10 @@ void ClientWindow::SetInTopmostBand(bool inBand)
         native->setFlags(wanted);
 }
 
-void ClientWindow::ClickCloseBox() { close(); }
+void ClientWindow::ClickCloseBox()
+{
+    close();
+}
 
 void ClientWindow::paintEvent(QPaintEvent*)
 {

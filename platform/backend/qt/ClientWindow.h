@@ -13,7 +13,8 @@ namespace kv {
 
 class ClientWindow final : public QWidget {
 public:
-    ClientWindow(const WindowStyle& style, int clientWidth, int clientHeight, std::function<void()> onCloseRequest);
+    ClientWindow(
+        const WindowStyle& style, int clientWidth, int clientHeight, std::function<void()> onCloseRequest);
 
     void Present(const PixelView& pixels);
     // Takes the window in or out of the stay-on-top band without re-creating it (a modal box

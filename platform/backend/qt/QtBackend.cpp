@@ -25,12 +25,13 @@ QtBackend::QtBackend(std::unique_ptr<QApplication> application, const QtBackendO
 {
     m_wakeTimer.setSingleShot(true);
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_wakeTimer, &QTimer::timeout, [this] {
+    QObject::connect(&m_wakeTimer, &QTimer::timeout, &m_wakeTimer, [this] {
         if (m_waitLoop)
             m_waitLoop->quit();
     });
     m_scriptedCloseTimer.setSingleShot(true);
-    QObject::connect(&m_scriptedCloseTimer, &QTimer::timeout, [this] { ClickStandingWindowsCloseBox(); });
+    QObject::connect(&m_scriptedCloseTimer, &QTimer::timeout, &m_scriptedCloseTimer,
+        [this] { ClickStandingWindowsCloseBox(); });
 }
 
 QtBackend::~QtBackend()
@@ -70,7 +71,10 @@ void QtBackend::WaitUntil(std::int64_t deadlineMs)
     }
 }
 
-std::vector<BackendEvent> QtBackend::TakeEvents() { return std::exchange(m_events, {}); }
+std::vector<BackendEvent> QtBackend::TakeEvents()
+{
+    return std::exchange(m_events, {});
+}
 
 ScreenSize QtBackend::PrimaryScreenSize()
 {
@@ -78,19 +82,23 @@ ScreenSize QtBackend::PrimaryScreenSize()
     if (!screen)
         return {};
     const QSize size = screen->geometry().size();
-    return { size.width(), size.height() };
+    return {size.width(), size.height()};
 }
 
 WindowId QtBackend::CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight)
 {
     const WindowId id = m_nextWindow++;
-    m_windows[id] = std::make_unique<ClientWindow>(style, clientWidth, clientHeight,
-        [this, id] { PushEvent({ BackendEvent::Kind::CloseRequested, id }); });
+    m_windows[id] = std::make_unique<ClientWindow>(style, clientWidth, clientHeight, [this, id] {
+        PushEvent({BackendEvent::Kind::CloseRequested, id});
+    });
     UpdateTopmostBand();
     return id;
 }
 
-void QtBackend::DestroyNativeWindow(WindowId window) { m_windows.erase(window); }
+void QtBackend::DestroyNativeWindow(WindowId window)
+{
+    m_windows.erase(window);
+}
 
 FrameMargins QtBackend::WindowFrameMargins(WindowId window)
 {
@@ -103,7 +111,7 @@ FrameMargins QtBackend::WindowFrameMargins(WindowId window)
         // Zero until the window manager has put its frame around the shown window.
         const QMargins frame = native->frameMargins();
         if (!frame.isNull())
-            m_knownFrame = { frame.left(), frame.top(), frame.right(), frame.bottom() };
+            m_knownFrame = {frame.left(), frame.top(), frame.right(), frame.bottom()};
     }
     return m_knownFrame;
 }
@@ -115,11 +123,20 @@ void QtBackend::MoveWindow(WindowId window, int left, int top)
     Window(window).move(std::clamp(left, -limit, limit), std::clamp(top, -limit, limit));
 }
 
-void QtBackend::SetClientSize(WindowId window, int width, int height) { Window(window).setFixedSize(width, height); }
+void QtBackend::SetClientSize(WindowId window, int width, int height)
+{
+    Window(window).setFixedSize(width, height);
+}
 
-void QtBackend::SetWindowVisible(WindowId window, bool visible) { Window(window).setVisible(visible); }
+void QtBackend::SetWindowVisible(WindowId window, bool visible)
+{
+    Window(window).setVisible(visible);
+}
 
-void QtBackend::PresentClient(WindowId window, const PixelView& pixels) { Window(window).Present(pixels); }
+void QtBackend::PresentClient(WindowId window, const PixelView& pixels)
+{
+    Window(window).Present(pixels);
+}
 
 BoxId QtBackend::OpenBox(const BoxRequest& request)
 {
@@ -151,17 +168,21 @@ void QtBackend::OnBoxFinished(BoxId box)
     m_openBoxes.erase(open);
     if (!widget)
         return;
-    PushEvent({ BackendEvent::Kind::BoxAnswered, 0, box, widget->Answer() });
+    PushEvent({BackendEvent::Kind::BoxAnswered, 0, box, widget->Answer()});
     widget->deleteLater();
     UpdateTopmostBand();
 }
 
-void QtBackend::Beep(unsigned) { QApplication::beep(); }
+void QtBackend::Beep(unsigned)
+{
+    QApplication::beep();
+}
 
 void QtBackend::OpenAddress(const std::string& address)
 {
     // One argument to the desktop's opener, never through a shell. A failure is not reported.
-    QProcess::startDetached(QStringLiteral("xdg-open"), { QString::fromUtf8(address.data(), qsizetype(address.size())) });
+    QProcess::startDetached(
+        QStringLiteral("xdg-open"), {QString::fromUtf8(address.data(), qsizetype(address.size()))});
 }
 
 ClientWindow& QtBackend::Window(WindowId window)

@@ -72,7 +72,7 @@ private:
     std::map<WindowId, std::unique_ptr<ClientWindow>> m_windows;
     WindowId m_nextWindow = 1;
     // The last frame a window manager gave a shown window; the estimate for windows not yet shown.
-    FrameMargins m_knownFrame { 3, 18, 3, 3 };
+    FrameMargins m_knownFrame {3, 18, 3, 3};
 
     std::map<BoxId, QPointer<AnswerBox>> m_openBoxes;
     BoxId m_nextBox = 1;

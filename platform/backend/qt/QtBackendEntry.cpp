@@ -17,7 +17,11 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kv {
 
@@ -29,13 +33,42 @@ struct DisplayInfo {
 
 // Windows must be placed where the platform puts them, off screen included: that takes X11
 // (XWayland under Wayland). One framebuffer pixel is one screen pixel, so Qt must not scale.
-void PrepareQtEnvironment()
-{
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    ::unsetenv("QT_SCALE_FACTOR");
-    ::unsetenv("QT_SCREEN_SCALE_FACTORS");
-}
+// Qt reads these while it starts; afterwards the earlier values come back, so that a browser
+// started for an address does not inherit them.
+class QtStartEnvironment {
+public:
+    QtStartEnvironment()
+    {
+        Set("QT_QPA_PLATFORM", "xcb");
+        Set("QT_ENABLE_HIGHDPI_SCALING", "0");
+        Set("QT_SCALE_FACTOR", nullptr);
+        Set("QT_SCREEN_SCALE_FACTORS", nullptr);
+    }
+    ~QtStartEnvironment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    QtStartEnvironment(const QtStartEnvironment&) = delete;
+    QtStartEnvironment& operator=(const QtStartEnvironment&) = delete;
+
+private:
+    void Set(const char* name, const char* value)
+    {
+        const char* earlier = std::getenv(name);
+        m_saved.emplace_back(name, earlier ? std::optional<std::string>(earlier) : std::nullopt);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 bool WindowManagerRunning(xcb_connection_t* connection, xcb_window_t root)
 {
@@ -60,7 +93,8 @@ DisplayInfo ProbeDisplay()
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
-        throw std::runtime_error("no X display: DISPLAY is not set (under Wayland, XWayland must provide one)");
+        throw std::runtime_error(
+            "no X display: DISPLAY is not set (under Wayland, XWayland must provide one)");
     int screenNumber = 0;
     std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
         xcb_connect(nullptr, &screenNumber), xcb_disconnect);
@@ -71,18 +105,19 @@ DisplayInfo ProbeDisplay()
         xcb_screen_next(&screens);
     if (!screens.rem)
         throw std::runtime_error(std::string("the X display '") + display + "' has no such screen");
-    return { WindowManagerRunning(connection.get(), screens.data->root) };
+    return {WindowManagerRunning(connection.get(), screens.data->root)};
 }
 
 // A missing platform plugin also ends the process inside Qt; look for it first.
 void CheckPlatformPlugin()
 {
     QStringList folders;
-    for (const char* variable : { "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH" }) {
+    for (const char* variable : {"QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH"}) {
         const char* value = std::getenv(variable);
         if (!value)
             continue;
-        for (const QString& folder : QString::fromLocal8Bit(value).split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        for (const QString& folder :
+            QString::fromLocal8Bit(value).split(QDir::listSeparator(), Qt::SkipEmptyParts))
             folders << folder << folder + QStringLiteral("/platforms");
     }
     folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
@@ -99,11 +134,15 @@ std::unique_ptr<QApplication> StartQt()
     // QApplication keeps references to these for its whole life.
     static int argumentCount = 1;
     static char programName[] = "kelvane";
-    static char* arguments[] = { programName, nullptr };
+    static char* arguments[] = {programName, nullptr};
     // QApplication sets the C library's locale from the environment; the platform's text routines
     // must behave the same on every backend, so the earlier locale comes back.
     const std::string locale = std::setlocale(LC_ALL, nullptr);
-    auto application = std::make_unique<QApplication>(argumentCount, arguments);
+    std::unique_ptr<QApplication> application;
+    {
+        const QtStartEnvironment environment;
+        application = std::make_unique<QApplication>(argumentCount, arguments);
+    }
     std::setlocale(LC_ALL, locale.c_str());
     // Closing the last window (a box, say) must not end Qt's loop: the platform ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -129,11 +168,11 @@ QtBackendOptions OptionsFromSettings(const DisplayInfo& display)
 extern "C" __attribute__((visibility("default"))) kv::Backend* KelvaneCreateQtBackend(std::string* error)
 {
     try {
-        kv::PrepareQtEnvironment();
         const kv::DisplayInfo display = kv::ProbeDisplay();
         kv::CheckPlatformPlugin();
         auto application = kv::StartQt();
-        auto backend = std::make_unique<kv::QtBackend>(std::move(application), kv::OptionsFromSettings(display));
+        auto backend
+            = std::make_unique<kv::QtBackend>(std::move(application), kv::OptionsFromSettings(display));
         if (!QGuiApplication::primaryScreen())
             throw std::runtime_error("Qt found no screen on the display");
         return backend.release();
