@@ -39,10 +39,19 @@ public:
     template <class Form>
     void CreateForm(Form*& reference)
     {
-        reference = nullptr;
-        auto form = std::make_unique<Form>(nullptr);
-        reference = form.get();
-        AdoptForm(std::move(form));
+        // Storage first, so that code in the constructor can already reach the form through
+        // `reference`.
+        std::allocator<Form> allocator;
+        Form* const storage = allocator.allocate(1);
+        reference = storage;
+        try {
+            std::construct_at(storage, nullptr);
+        } catch (...) {
+            allocator.deallocate(storage, 1);
+            reference = nullptr;
+            throw;
+        }
+        AdoptForm(std::unique_ptr<TForm>(storage));
     }
     TForm* MainForm() const { return m_mainForm; }
 
