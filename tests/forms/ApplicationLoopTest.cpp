@@ -51,6 +51,40 @@ constexpr std::string_view ShownLine = "\"visible\":true";
 
 } // namespace
 
+namespace {
+
+// A form whose constructor, like a main window's, may address itself through its global.
+class TSelfForm;
+TSelfForm* SelfForm = nullptr;
+class TSelfForm : public TForm {
+public:
+    explicit TSelfForm(TComponent* owner) : TForm(owner)
+    {
+        globalWasSet = SelfForm == this;
+        if (failConstruction)
+            throw Exception("構築できません");
+    }
+    bool globalWasSet = false;
+    static inline bool failConstruction = false;
+};
+
+} // namespace
+
+TEST(ApplicationLoop, CreateFormSetsTheReferenceBeforeConstructionAndClearsItOnFailure)
+{
+    HeadlessSession session;
+    Application->CreateForm(SelfForm);
+    ASSERT_NE(SelfForm, nullptr);
+    EXPECT_TRUE(SelfForm->globalWasSet);
+    EXPECT_EQ(Application->MainForm(), SelfForm);
+
+    TSelfForm::failConstruction = true;
+    TSelfForm* failed = SelfForm;
+    EXPECT_THROW(Application->CreateForm(failed), Exception);
+    TSelfForm::failConstruction = false;
+    EXPECT_EQ(failed, nullptr);
+}
+
 TEST(ApplicationLoop, TicksRunWhileAModalBoxWaitsForItsAnswer)
 {
     HeadlessSession session;
