@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Times the whole program (headless backend) on generated pictures against djpeg, vips and
+# ImageMagick, and writes the table into bench/RESULTS.md between its result markers.
+# Usage: bench/compare.sh [RUNS]   (RUNS per command, default 7; median reported)
+# Environment: KELVANE_BENCH_DIR  work folder for the generated pictures (default $TMPDIR/kelvane-bench)
+#              KELVANE_BENCH_SIZES sizes in megapixels of the baseline series (default "2 24 96 300")
+#              KELVANE_QT_BUILD     a build folder holding kelvane and libkelvane_qt.so (desktop first frame)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-7}
+build="$repo/build-bench"
+work=${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}/kelvane-bench}
+sizes=${KELVANE_BENCH_SIZES:-"2 24 96 300"}
+qtBuild=${KELVANE_QT_BUILD:-$repo/build-qt}
+results="$repo/bench/RESULTS.md"
+
+"$repo/scripts/packages.sh" libvips-tools imagemagick time libbenchmark-dev
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target kelvane kelvane_bench kelvane_bench_picture kelvane_bench_run >/dev/null
+
+mkdir -p "$work"
+cd "$work"
+run="$build/kelvane_bench_run"
+# Debian's ImageMagick, not whatever else answers to "convert" on the path.
+magick=/usr/bin/convert-im6.q16
+[[ -x $magick ]] || magick=/usr/bin/convert
+
+# --- Inputs: a synthetic photo-like PPM stream through cjpeg, never stored uncompressed --------
+# Width and height of a 3:2 picture of about N megapixels.
+dimensions() { awk -v mp="$1" 'BEGIN { h = int(sqrt(mp * 1e6 / 1.5)); printf "%d %d\n", int(h * 1.5), h }'; }
+
+make_jpeg() { # name megapixels [cjpeg options]
+    local name=$1 mp=$2
+    shift 2
+    [[ -s $name ]] && return
+    read -r width height < <(dimensions "$mp")
+    echo "generating $name (${width}x${height})" >&2
+    "$build/kelvane_bench_picture" "$width" "$height" | cjpeg -quality 90 "$@" > "$name.part"
+    mv "$name.part" "$name"
+}
+
+for mp in $sizes; do make_jpeg "baseline-${mp}mp.jpg" "$mp"; done
+make_jpeg small.jpg 0.6
+make_jpeg progressive-24mp.jpg 24 -progressive
+make_jpeg restart-24mp.jpg 24 -restart 1
+[[ -s bitmap-24mp.bmp ]] || { make_jpeg baseline-24mp.jpg 24; djpeg -bmp -outfile bitmap-24mp.bmp baseline-24mp.jpg; }
+
+# The region the program shows: the centred 587×571 crop of the content area.
+crop_of() { # width height -> "x y"
+    echo $((($1 - 587) / 2)) $((($2 - 571) / 2))
+}
+picture_size() { # file -> "width height"
+    case $1 in
+        *.bmp) od -An -t u4 -j 18 -N 8 "$1" | awk '{ print $1, ($2 > 2^31 ? 2^32 - $2 : $2) }' ;;
+        *) rdjpgcom -verbose "$1" | sed -n 's/^JPEG image is \([0-9]*\)w \* \([0-9]*\)h.*/\1 \2/p' ;;
+    esac
+}
+
+# --- Measuring ------------------------------------------------------------------------------
+# One run of a command: appends "wall_ms cpu_ms peak_kb status" to the file named first.
+measure() {
+    local log=$1
+    shift
+    rm -f timing.txt peak.txt
+    "$run" timing.txt /usr/bin/time -f %M -o peak.txt "$@" 2>/dev/null </dev/null >/dev/null || true
+    echo "$(cat timing.txt 2>/dev/null || echo "0 0 1") $(tail -n1 peak.txt 2>/dev/null || echo 0)" \
+        | awk '{ print $1, $2, $4, $3 }' >> "$log"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { awk -v c="$2" '$4 == 0 { print $c }' "$1" | median; }
+failures() { awk '$4 != 0' "$1" | wc -l; }
+
+rm -rf logs && mkdir logs
+tools=(kelvane djpeg-full djpeg-crop vips magick)
+run_tool() { # tool file x y
+    local tool=$1 file=$2 x=$3 y=$4
+    case $tool in
+        kelvane) KELVANE_BACKEND=headless KELVANE_ANSWERS=ok measure "logs/$file.$tool" "$build/kelvane" "$file" ;;
+        djpeg-full) measure "logs/$file.$tool" djpeg -dct float -outfile /dev/null "$file" ;;
+        djpeg-crop) measure "logs/$file.$tool" djpeg -dct float -crop "587x571+$x+$y" -outfile /dev/null "$file" ;;
+        vips) measure "logs/$file.$tool" vips crop "$file" "vips-out.jpg[Q=80]" "$x" "$y" 587 571 ;;
+        magick) measure "logs/$file.$tool" "$magick" "$file" -crop "587x571+$x+$y" +repage -quality 80 magick-out.jpg ;;
+    esac
+}
+
+inputs=(small.jpg)
+for mp in $sizes; do inputs+=("baseline-${mp}mp.jpg"); done
+inputs+=(progressive-24mp.jpg restart-24mp.jpg bitmap-24mp.bmp)
+
+for file in "${inputs[@]}"; do
+    read -r width height < <(picture_size "$file")
+    read -r x y < <(crop_of "$width" "$height")
+    echo "timing $file (${width}x${height}, crop at $x,$y)" >&2
+    # Warm the page cache, then alternate the tools run by run.
+    cat "$file" >/dev/null
+    for ((i = 0; i < runs; ++i)); do
+        for tool in "${tools[@]}"; do
+            [[ $tool == djpeg* && $file == *.bmp ]] && continue
+            run_tool "$tool" "$file" "$x" "$y"
+        done
+    done
+done
+
+# --- Start-up: which shared objects a headless run maps ---------------------------------------
+qtLibraries=$(KELVANE_BACKEND=headless KELVANE_ANSWERS=ok LD_DEBUG=files "$build/kelvane" small.jpg 2>&1 \
+    | grep -c 'file=.*libQt' || true)
+
+# --- Desktop: time from start to the first shown frame (Qt module under Xvfb) ----------------
+firstFrame="not measured: no Qt module in $qtBuild"
+if [[ -x $qtBuild/kelvane && -f $qtBuild/libkelvane_qt.so ]] && command -v xvfb-run >/dev/null; then
+    cat > first-frame.sh <<'EOF'
+#!/usr/bin/env bash
+# Starts the program on the desktop and prints the milliseconds until its window is shown.
+program=$1 picture=$2
+rm -f trace.jsonl
+start=$(date +%s%N)
+KELVANE_BACKEND=qt KELVANE_TRACE=trace.jsonl "$program" "$picture" >/dev/null 2>&1 &
+pid=$!
+for ((i = 0; i < 5000; ++i)); do
+    if grep -q '"visible":true' trace.jsonl 2>/dev/null; then
+        echo $((($(date +%s%N) - start) / 1000000))
+        break
+    fi
+    sleep 0.001
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit 0
+EOF
+    chmod +x first-frame.sh
+    frames=$(for ((i = 0; i < runs; ++i)); do xvfb-run -a ./first-frame.sh "$qtBuild/kelvane" small.jpg || true; done)
+    firstFrame="$(echo "$frames" | median) ms (median of $runs; program from $qtBuild)"
+fi
+
+# --- Report -----------------------------------------------------------------------------------
+machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores, \
+$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(uname -sr)"
+table=$(
+    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on: $machine; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo "Median of $runs alternating runs per command. Wall and CPU (user + system) in ms; peak resident memory in MB."
+    echo "Ratios: kelvane ÷ peer (wall / CPU). Failed runs are counted in the last column."
+    echo
+    echo "| input | tool | wall ms | CPU ms | peak MB | kelvane ÷ tool (wall / CPU) | failed |"
+    echo "|---|---|---:|---:|---:|---:|---:|"
+    for file in "${inputs[@]}"; do
+        ours="logs/$file.kelvane"
+        oursWall=$(column_median "$ours" 1)
+        oursCpu=$(column_median "$ours" 2)
+        for tool in "${tools[@]}"; do
+            log="logs/$file.$tool"
+            [[ -f $log ]] || continue
+            wall=$(column_median "$log" 1)
+            cpu=$(column_median "$log" 2)
+            peak=$(column_median "$log" 3)
+            ratio="-"
+            if [[ $tool != kelvane && $wall != "-" && $oursWall != "-" ]]; then
+                ratio=$(awk -v a="$oursWall" -v b="$wall" -v c="$oursCpu" -v d="$cpu" 'BEGIN { printf "%.2f / %.2f", a / b, c / d }')
+            fi
+            [[ $peak != "-" ]] && peak=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+            echo "| $file | $tool | $wall | $cpu | $peak | $ratio | $(failures "$log") |"
+        done
+    done
+    echo
+    echo "Qt libraries mapped by a headless run (LD_DEBUG=files): $qtLibraries."
+    echo "Desktop run, start to first shown frame (xvfb-run): $firstFrame."
+)
+echo "$table"
+
+begin='<!-- compare.sh results begin -->'
+end='<!-- compare.sh results end -->'
+[[ -f $results ]] || printf '# Benchmark results\n\n%s\n%s\n' "$begin" "$end" > "$results"
+awk -v begin="$begin" -v end="$end" -v table="$table" '
+    $0 == begin { print; print table; skip = 1; next }
+    $0 == end { skip = 0 }
+    !skip { print }' "$results" > "$results.new"
+mv "$results.new" "$results"
+echo "written: $results" >&2
