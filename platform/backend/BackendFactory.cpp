@@ -11,10 +11,6 @@
 #include <dlfcn.h>
 #include <string>
 
-#ifndef KELVANE_MODULE_DIR
-#define KELVANE_MODULE_DIR "/usr/local/lib/kelvane"
-#endif
-
 namespace kv {
 
 namespace {
@@ -25,11 +21,13 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// The module beside the program (build tree) or in the installed module folder.
+// The module beside the program (build tree) or in the installed module folder, found from the
+// program's own place so that a moved installation still finds it.
 std::unique_ptr<Backend> LoadQtBackend(std::string& error)
 {
-    const std::string candidates[] = { FolderOf(ParamStr(0)) + "/" + QtBackendModuleName,
-        std::string(KELVANE_MODULE_DIR) + "/" + QtBackendModuleName };
+    const std::string programFolder = FolderOf(ParamStr(0));
+    const std::string candidates[] = { programFolder + "/" + QtBackendModuleName,
+        programFolder + "/../lib/kelvane/" + QtBackendModuleName };
     void* module = nullptr;
     for (const auto& candidate : candidates) {
         module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -33,18 +33,21 @@ void HeadlessBackend::WaitUntil(std::int64_t deadlineMs)
     // Nothing will ever happen on its own: the scripted user clicks the close box of a window
     // left standing, so a headless run always ends.
     if (wakeAt < 0) {
-        m_now += m_options.answerDelayMs;
         auto standing = std::find_if(m_windows.rbegin(), m_windows.rend(), [](const auto& w) { return w.second; });
         if (standing == m_windows.rend())
             standing = m_windows.rbegin();
-        if (standing == m_windows.rend()) {
+        // Without a window, or when closes change nothing (a hidden window that is not the main
+        // one), the run could never end: stop it.
+        if (standing == m_windows.rend() || ++m_idleCloses > 16) {
             std::fprintf(stderr, "kelvane: the program waits for nothing; ending the run\n");
             std::exit(1);
         }
+        m_now += m_options.answerDelayMs;
         m_events.push_back({ BackendEvent::Kind::CloseRequested, standing->first, 0, 0 });
         return;
     }
 
+    m_idleCloses = 0;
     m_now = std::max(m_now, wakeAt);
     for (auto box = m_boxes.begin(); box != m_boxes.end();) {
         if (box->answerAt <= m_now) {

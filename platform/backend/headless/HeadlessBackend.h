@@ -54,6 +54,7 @@ private:
     HeadlessOptions m_options;
     std::int64_t m_now = 0;
     std::size_t m_nextAnswer = 0;
+    int m_idleCloses = 0;
     BoxId m_nextBox = 1;
     WindowId m_nextWindow = 1;
     std::vector<PendingBox> m_boxes;
