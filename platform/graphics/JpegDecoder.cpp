@@ -4,10 +4,14 @@
 
 #include "platform/graphics/JpegErrors.h"
 
+#include <jerror.h>
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <variant>
 
 namespace kv {
 
@@ -37,13 +41,92 @@ long LibraryMemoryLimit()
     return pages > 0 && pageSize > 0 ? pages / 2 * pageSize : 0; // 0: libjpeg's own default
 }
 
+using JpegInput = std::variant<std::span<const std::uint8_t>, JpegFile>;
+
+// libjpeg's source manager over a file: one buffer, refilled with pread. What the file lacks
+// reads as libjpeg's memory source reads the end of its bytes: an inserted end-of-image marker.
+struct FileSource {
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
+    jpeg_source_mgr manager; // first, so that the library's pointer is also one to the whole
+    int descriptor;
+    off_t position;
+    JOCTET* buffer;
+};
+
+void StartFileSource(j_decompress_ptr) { }
+void EndFileSource(j_decompress_ptr) { }
+
+boolean FillFromFile(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    ssize_t count;
+    do
+        count = pread(source->descriptor, source->buffer, FileSource::BufferSize, source->position);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        ERREXIT(info, JERR_FILE_READ);
+    if (count == 0) {
+        if (source->position == 0)
+            ERREXIT(info, JERR_INPUT_EMPTY);
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = JOCTET(0xFF);
+        source->buffer[1] = JOCTET(JPEG_EOI);
+        count = 2;
+    } else {
+        source->position += count;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = std::size_t(count);
+    return TRUE;
+}
+
+void SkipInFile(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr& manager = *info->src;
+    if (count <= 0)
+        return;
+    if (std::size_t(count) <= manager.bytes_in_buffer) {
+        manager.next_input_byte += count;
+        manager.bytes_in_buffer -= std::size_t(count);
+        return;
+    }
+    // Past the buffer: move the file position instead of reading what is skipped. A skip past the
+    // end leaves nothing to read, and the next fill inserts the end-of-image marker.
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    source->position += off_t(std::size_t(count) - manager.bytes_in_buffer);
+    manager.bytes_in_buffer = 0;
+}
+
+void UseFileSource(jpeg_decompress_struct& info, JpegFile file)
+{
+    const auto common = reinterpret_cast<j_common_ptr>(&info);
+    auto* source
+        = static_cast<FileSource*>((*info.mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(FileSource)));
+    source->buffer
+        = static_cast<JOCTET*>((*info.mem->alloc_large)(common, JPOOL_PERMANENT, FileSource::BufferSize));
+    source->descriptor = file.descriptor;
+    source->position = 0;
+    source->manager.init_source = StartFileSource;
+    source->manager.fill_input_buffer = FillFromFile;
+    source->manager.skip_input_data = SkipInFile;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = EndFileSource;
+    source->manager.next_input_byte = nullptr;
+    source->manager.bytes_in_buffer = 0;
+    info.src = &source->manager;
+}
+
 // The steps below run inside a guarded step only: libjpeg may long-jump out of any of them.
 
-void StartReading(jpeg_decompress_struct& info, std::span<const std::uint8_t> bytes)
+void StartReading(jpeg_decompress_struct& info, const JpegInput& input)
 {
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = LibraryMemoryLimit();
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&input))
+        jpeg_mem_src(&info, bytes->data(), static_cast<unsigned long>(bytes->size()));
+    else
+        UseFileSource(info, std::get<JpegFile>(input));
     jpeg_read_header(&info, TRUE);
 }
 
@@ -145,21 +228,21 @@ void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::u
 // The only places that call setjmp. Nothing with a destructor lives between setjmp and the
 // library calls, and nothing in them throws, so a long jump skips no cleanup.
 
-[[nodiscard]] bool ReadHeaderGuarded(Decompression& decompression, std::span<const std::uint8_t> bytes)
+[[nodiscard]] bool ReadHeaderGuarded(Decompression& decompression, const JpegInput& input)
 {
     if (setjmp(decompression.errors.jump))
         return false;
-    StartReading(decompression.info, bytes);
+    StartReading(decompression.info, input);
     return true;
 }
 
-[[nodiscard]] bool DecodeRegionGuarded(Decompression& decompression, std::span<const std::uint8_t> bytes,
+[[nodiscard]] bool DecodeRegionGuarded(Decompression& decompression, const JpegInput& input,
     const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     if (setjmp(decompression.errors.jump))
         return false;
     jpeg_decompress_struct& info = decompression.info;
-    StartReading(info, bytes);
+    StartReading(info, input);
     if (region.IsEmpty())
         return true;
     assert(region.right <= int(info.image_width) && region.bottom <= int(info.image_height));
@@ -173,25 +256,46 @@ void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::u
     return true;
 }
 
-} // namespace
-
-JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes)
+JpegHeader ReadHeader(const JpegInput& input)
 {
     Decompression decompression;
-    if (!ReadHeaderGuarded(decompression, bytes))
+    if (!ReadHeaderGuarded(decompression, input))
         throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
     const jpeg_decompress_struct& info = decompression.info;
     return {
         int(info.image_width), int(info.image_height), info.num_components == 1, info.progressive_mode != 0};
 }
 
-void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
-    std::ptrdiff_t destinationStride)
+void DecodeRegion(
+    const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     assert(region.IsEmpty() || (region.left >= 0 && region.top >= 0));
     Decompression decompression;
-    if (!DecodeRegionGuarded(decompression, bytes, region, destination, destinationStride))
+    if (!DecodeRegionGuarded(decompression, input, region, destination, destinationStride))
         throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
+}
+
+} // namespace
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes)
+{
+    return ReadHeader(bytes);
+}
+JpegHeader ReadJpegHeader(JpegFile file)
+{
+    return ReadHeader(file);
+}
+
+void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
+    std::ptrdiff_t destinationStride)
+{
+    DecodeRegion(bytes, region, destination, destinationStride);
+}
+
+void DecodeJpegRegion(
+    JpegFile file, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    DecodeRegion(file, region, destination, destinationStride);
 }
 
 } // namespace kv

@@ -1,29 +1,70 @@
-// TJPEGImage: keeps the compressed file, decodes the region a draw asks for and keeps it for the
-// next draw, and encodes an assigned bitmap. The libjpeg work is in JpegDecoder and JpegEncoder.
+// TJPEGImage: keeps the compressed file open (or the bytes it was given), decodes the region a
+// draw asks for straight into the draw's target, and encodes an assigned bitmap. The libjpeg
+// work is in JpegDecoder and JpegEncoder.
 #include "platform/graphics/TJPEGImage.h"
 
 #include "platform/graphics/JpegDecoder.h"
 #include "platform/graphics/JpegEncoder.h"
+#include "platform/graphics/JpegErrors.h"
+
 #include "platform/graphics/TBitmap.h"
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
+#include <jerror.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 namespace kv {
 
+namespace {
+
+// An open file descriptor, closed with its owner.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    ~FileDescriptor()
+    {
+        if (m_descriptor >= 0)
+            close(m_descriptor);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_descriptor; }
+    void Reset(int descriptor)
+    {
+        if (m_descriptor >= 0)
+            close(m_descriptor);
+        m_descriptor = descriptor;
+    }
+
+private:
+    int m_descriptor = -1;
+};
+
+} // namespace
+
 struct TJPEGImage::State {
+    // The compressed data: the loaded file, kept open and read again at each decode, so that
+    // memory does not grow with the file (a decode reads it through a small buffer) — or the
+    // bytes given to LoadFromBytes.
+    FileDescriptor file;
+    std::uint64_t fileSize = 0;
     std::vector<std::uint8_t> compressed;
     JpegHeader header;
-    // The last decoded region and its pixels (row stride: the region's width); after Assign,
-    // the whole picture.
+    // The first draw decodes straight into its target and keeps only its region's bounds; a later
+    // draw inside that region decodes it once more into `decoded`, which then serves every draw
+    // inside it. After Assign, `decoded` is the whole picture.
+    TRect drawnRegion;
     TRect decodedRegion;
     std::vector<std::uint32_t> decoded;
     // Set while a decode runs and left set when it fails: `decoded` then holds what came before
@@ -51,24 +92,27 @@ bool Contains(const TRect& outer, const TRect& inner)
         && inner.bottom <= outer.bottom;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName)
+// The whole file from its start, as it is now; reading goes on to the real end whatever its size was.
+std::vector<std::uint8_t> ReadWholeFile(int descriptor, std::uint64_t sizeHint)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(fileName.c_str(), "rb"), std::fclose);
-    if (!file)
-        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), std::strerror(errno));
     std::vector<std::uint8_t> bytes;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        if (const long size = std::ftell(file.get()); size > 0)
-            bytes.reserve(std::size_t(size)); // a hint only: reading goes on to the real end
-        std::rewind(file.get());
+    try {
+        bytes.reserve(std::size_t(sizeHint));
+    } catch (const std::exception&) {
+        throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "JPEG file bytes");
     }
     std::uint8_t chunk[64 * 1024];
-    while (const std::size_t count = std::fread(chunk, 1, sizeof chunk, file.get()))
+    for (off_t position = 0;;) {
+        const ssize_t count = pread(descriptor, chunk, sizeof chunk, position);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw Exception(JpegErrorText(JERR_FILE_READ), std::strerror(errno));
+        if (count == 0)
+            return bytes;
         bytes.insert(bytes.end(), chunk, chunk + count);
-    if (std::ferror(file.get()))
-        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), "read failed");
-    return bytes;
+        position += count;
+    }
 }
 
 // Pixels outside the kept region (a draw after a failed decode) are black.
@@ -130,7 +174,20 @@ void TJPEGImage::Assign(const TBitmap& source)
 
 void TJPEGImage::LoadFromFile(const std::string& fileName)
 {
-    LoadFromBytes(ReadWholeFile(fileName));
+    auto state = std::make_unique<State>();
+    state->file.Reset(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (state->file.Get() < 0)
+        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), std::strerror(errno));
+    struct stat status { };
+    if (fstat(state->file.Get(), &status) != 0 || S_ISDIR(status.st_mode))
+        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), "not a readable file");
+    state->fileSize = std::uint64_t(status.st_size);
+    // An empty file is a picture without a size; its first draw reports libjpeg's error for it.
+    if (state->fileSize > 0) {
+        posix_fadvise(state->file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        state->header = ReadJpegHeader(JpegFile {state->file.Get()});
+    }
+    m_state = std::move(state);
 }
 
 void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes)
@@ -146,7 +203,9 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes)
 std::vector<std::uint8_t> TJPEGImage::Encode() const
 {
     const State& state = *m_state;
-    // A loaded file is written as it was read.
+    // A loaded file is written as it is.
+    if (!state.assigned && state.file.Get() >= 0 && state.fileSize > 0)
+        return ReadWholeFile(state.file.Get(), state.fileSize);
     if (!state.assigned && !state.compressed.empty())
         return state.compressed;
     const int width = state.header.width;
@@ -167,15 +226,47 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
     // A picture without a size still has its one decode: the first draw of an empty file fails
     // the way libjpeg fails on empty input.
     const bool sizeless = state.header.width == 0;
-    if (!state.assigned && !state.decodingFailed
-        && (sizeless || (!region.IsEmpty() && !Contains(state.decodedRegion, region)))) {
+    const bool kept
+        = state.assigned || state.decodingFailed || (!sizeless && Contains(state.decodedRegion, region));
+    if (kept || (region.IsEmpty() && !sizeless)) {
+        CopyKeptPixels(state.decodedRegion, state.decoded, region, destination, destinationStride);
+        return;
+    }
+    if (sizeless || Contains(state.drawnRegion, region)) {
+        // Drawn before: this time the region is kept for the draws after.
         state.decoded = BlackPixels(region.Width(), region.Height());
         state.decodedRegion = region;
         state.decodingFailed = true;
-        DecodeJpegRegion(state.compressed, region, state.decoded.data(), region.Width());
+        Decode(region, state.decoded.data(), region.Width());
         state.decodingFailed = false;
+        CopyKeptPixels(state.decodedRegion, state.decoded, region, destination, destinationStride);
+        return;
     }
-    CopyKeptPixels(state.decodedRegion, state.decoded, region, destination, destinationStride);
+    // The first draw of a region: decoded into the target, which holds black where the decoding
+    // gives nothing. When it fails, what it wrote is kept: later draws show that without decoding again.
+    for (int y = 0; y < region.Height(); ++y)
+        std::fill_n(destination + y * destinationStride, region.Width(), clBlack);
+    try {
+        Decode(region, destination, destinationStride);
+    } catch (const Exception&) {
+        state.decoded = BlackPixels(region.Width(), region.Height());
+        state.decodedRegion = region;
+        state.decodingFailed = true;
+        for (int y = 0; y < region.Height(); ++y)
+            std::copy_n(destination + y * destinationStride, region.Width(),
+                state.decoded.data() + std::size_t(y) * std::size_t(region.Width()));
+        throw;
+    }
+    state.drawnRegion = region;
+}
+
+void TJPEGImage::Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    const State& state = *m_state;
+    if (state.file.Get() >= 0)
+        DecodeJpegRegion(JpegFile {state.file.Get()}, region, destination, destinationStride);
+    else
+        DecodeJpegRegion(state.compressed, region, destination, destinationStride);
 }
 
 } // namespace kv

@@ -28,7 +28,8 @@ public:
     // Takes the bitmap's pixels as the picture to encode.
     void Assign(const TBitmap& source);
 
-    // Reads the whole file and parses the headers; a 0-byte file is a 0×0 picture.
+    // Opens the file and parses the headers; the file stays open, and each decode reads it
+    // through a small buffer. A 0-byte file is a 0×0 picture.
     void LoadFromFile(const std::string& fileName) override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes);
     // Encodes in memory, writes a temporary file beside the target and renames it over the target.
@@ -39,6 +40,8 @@ public:
     void ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) override;
 
 private:
+    void Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride);
+
     struct State;
     std::unique_ptr<State> m_state;
     int m_quality = 90;

@@ -161,6 +161,53 @@ TEST(JpegDecode, RegionEqualsTheSamePartOfAWholeDecode)
     }
 }
 
+// A loaded file is read again at each decode through a small buffer: its pixels must equal
+// those of the same bytes held in memory, wherever the buffer's refills and skips fall.
+TEST(JpegDecode, LoadedFileDecodesAsItsBytesInMemory)
+{
+    // Two 65 533-byte application segments after the start-of-image marker: libjpeg skips them,
+    // past the end of the reading buffer. They are filled with end-of-image markers, so that a
+    // skip that lands anywhere inside them ends the picture there.
+    const auto withLargeSegments = [] {
+        auto bytes = MakeJpeg({.width = 203, .height = 157});
+        std::vector<std::uint8_t> segments;
+        for (int i = 0; i < 2; ++i) {
+            segments.insert(segments.end(), {0xFF, 0xEF, 0xFF, 0xFF});
+            for (int j = 0; j < 65533 / 2; ++j)
+                segments.insert(segments.end(), {0xFF, 0xD9});
+            segments.push_back(0);
+        }
+        bytes.insert(bytes.begin() + 2, segments.begin(), segments.end());
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"1601×1203 4:2:0, larger than the buffer", MakeJpeg({.width = 1601, .height = 1203})},
+        {"application segments skipped past the buffer", withLargeSegments()},
+        {"baseline cut short", CutShort(MakeJpeg({.width = 1601, .height = 1203}), 0.4)},
+        {"progressive cut short", CutShort(ReadBytes(Corpus / "libjpeg-turbo/testimgp.jpg"), 0.6)},
+        {"greyscale", ReadBytes(Corpus / "libjpeg-turbo/testimggray.jpg")},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / "picture.jpg", c.bytes);
+        int width = 0;
+        const auto whole = DecodeWhole(c.bytes, width);
+        TJPEGImage image;
+        image.LoadFromFile((folder / "picture.jpg").string());
+        ASSERT_EQ(image.Width(), width);
+        EXPECT_TRUE(image.Encode() == c.bytes) << "a loaded file is saved as it is";
+        for (const TRect& region : {TRect {0, 0, image.Width(), image.Height()},
+                 TRect {image.Width() / 3, image.Height() / 2, image.Width() - 5, image.Height()}}) {
+            EXPECT_TRUE(DrawnPixels(image, region) == Crop(whole, width, region))
+                << "region " << region.left << "," << region.top;
+        }
+    }
+}
+
 TEST(JpegDecode, CmykPictureIsShownInRgb)
 {
     // The same photo as testorig.jpg, turned by 180° and stored as Adobe (inverted) CMYK at a
