@@ -34,6 +34,17 @@ std::vector<std::uint32_t> AllocatePixels(int width, int height, TColor fill)
     }
 }
 
+using PixelBuffer = std::vector<std::uint32_t>;
+
+std::shared_ptr<PixelBuffer> Shared(PixelBuffer pixels)
+{
+    try {
+        return std::make_shared<PixelBuffer>(std::move(pixels));
+    } catch (const std::bad_alloc&) {
+        throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "bitmap pixels");
+    }
+}
+
 } // namespace
 
 TBitmap::TBitmap() = default;
@@ -42,7 +53,7 @@ TBitmap::TBitmap(int width, int height, TColor fill)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    m_pixels = AllocatePixels(width, height, fill);
+    m_pixels = Shared(AllocatePixels(width, height, fill));
     m_width = width;
     m_height = height;
 }
@@ -60,7 +71,7 @@ void TBitmap::SetSize(int width, int height)
     const TRect kept = TRect { 0, 0, width, height }.Intersect({ 0, 0, m_width, m_height });
     if (!kept.IsEmpty())
         ReadRegion(kept, pixels.data(), width);
-    m_pixels = std::move(pixels);
+    m_pixels = Shared(std::move(pixels));
     m_rowSource.reset();
     m_width = width;
     m_height = height;
@@ -73,28 +84,48 @@ void TBitmap::Materialize()
     auto pixels = AllocatePixels(m_width, m_height, clBlack);
     for (int y = 0; y < m_height; ++y)
         m_rowSource->ReadRow(y, 0, m_width, pixels.data() + std::size_t(y) * std::size_t(m_width));
-    m_pixels = std::move(pixels);
+    m_pixels = Shared(std::move(pixels));
     m_rowSource.reset();
+}
+
+std::uint32_t* TBitmap::WritablePixels()
+{
+    Materialize();
+    if (!m_pixels)
+        return nullptr;
+    if (m_pixels.use_count() > 1) {
+        // Another bitmap or an encoder holds these pixels: this bitmap changes a copy of its own.
+        PixelBuffer copy = AllocatePixels(m_width, m_height, clBlack);
+        std::memcpy(copy.data(), m_pixels->data(), copy.size() * sizeof(std::uint32_t));
+        m_pixels = Shared(std::move(copy));
+    }
+    return m_pixels->data();
+}
+
+const std::uint32_t* TBitmap::ReadablePixels() const
+{
+    // Reading the rows from the file is a change of representation, not of the picture, so
+    // row access stays available on a const bitmap.
+    const_cast<TBitmap*>(this)->Materialize();
+    return m_pixels ? m_pixels->data() : nullptr;
 }
 
 std::uint32_t* TBitmap::ScanLine(int y)
 {
     assert(y >= 0 && y < m_height && "ScanLine row outside the bitmap");
-    Materialize();
-    return m_pixels.data() + std::size_t(y) * std::size_t(m_width);
+    return WritablePixels() + std::size_t(y) * std::size_t(m_width);
 }
 
 const std::uint32_t* TBitmap::ScanLine(int y) const
 {
-    // Reading the rows from the file is a change of representation, not of the picture, so
-    // row access stays available on a const bitmap.
-    return const_cast<TBitmap*>(this)->ScanLine(y);
+    assert(y >= 0 && y < m_height && "ScanLine row outside the bitmap");
+    return ReadablePixels() + std::size_t(y) * std::size_t(m_width);
 }
 
 std::span<std::uint32_t> TBitmap::Pixels()
 {
-    Materialize();
-    return m_pixels;
+    std::uint32_t* pixels = WritablePixels();
+    return { pixels, pixels ? m_pixels->size() : 0 };
 }
 
 TCanvas& TBitmap::Canvas()
@@ -108,16 +139,27 @@ void TBitmap::Assign(const TBitmap& source)
 {
     if (&source == this)
         return;
-    auto pixels = AllocatePixels(source.m_width, source.m_height, clBlack);
-    if (!source.Empty()) {
-        // The source's rows may still be in its file; reading them does not change its picture.
+    if (source.m_rowSource && !source.Empty()) {
+        // The source's rows are still in its file: they are read into a buffer of this bitmap's
+        // own, and the source keeps reading them on demand.
+        auto pixels = AllocatePixels(source.m_width, source.m_height, clBlack);
         const_cast<TBitmap&>(source).ReadRegion(
             { 0, 0, source.m_width, source.m_height }, pixels.data(), source.m_width);
+        m_pixels = Shared(std::move(pixels));
+    } else {
+        m_pixels = source.m_pixels;
     }
-    m_pixels = std::move(pixels);
     m_rowSource.reset();
     m_width = source.m_width;
     m_height = source.m_height;
+}
+
+std::shared_ptr<const std::vector<std::uint32_t>> TBitmap::SharedPixels() const
+{
+    ReadablePixels();
+    if (!m_pixels)
+        return std::make_shared<const PixelBuffer>();
+    return m_pixels;
 }
 
 void TBitmap::ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
@@ -132,7 +174,7 @@ void TBitmap::ReadRegion(const TRect& region, std::uint32_t* destination, std::p
         if (m_rowSource)
             m_rowSource->ReadRow(y, region.left, count, row);
         else
-            std::memmove(row, m_pixels.data() + std::size_t(y) * std::size_t(m_width) + std::size_t(region.left),
+            std::memmove(row, m_pixels->data() + std::size_t(y) * std::size_t(m_width) + std::size_t(region.left),
                 std::size_t(count) * sizeof(std::uint32_t));
     }
 }
@@ -140,8 +182,7 @@ void TBitmap::ReadRegion(const TRect& region, std::uint32_t* destination, std::p
 void TBitmap::SetRowSource(int width, int height, std::unique_ptr<BitmapRowSource> source)
 {
     assert(width >= 0 && height >= 0 && source);
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
+    m_pixels.reset();
     m_rowSource = std::move(source);
     m_width = width;
     m_height = height;

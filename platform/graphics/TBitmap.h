@@ -41,8 +41,12 @@ public:
 
     TCanvas& Canvas();
 
-    // Takes over the other bitmap's pixels (copied; both stay usable).
+    // Takes over the other bitmap's pixels; both stay usable. The two share one buffer until
+    // either is changed (the one changed first then gets its own copy).
     void Assign(const TBitmap& source);
+    // The pixels, rows top to bottom, as they are now; the buffer stays unchanged for as long as
+    // the reference is held (a later change of this bitmap goes to a copy of its own).
+    std::shared_ptr<const std::vector<std::uint32_t>> SharedPixels() const;
 
     void LoadFromFile(const std::string& fileName) override;
     // Writes a 24-bit bottom-up bitmap file.
@@ -54,10 +58,14 @@ public:
 
 private:
     void Materialize();
+    // The pixels for writing: a buffer shared with another holder is copied first.
+    std::uint32_t* WritablePixels();
+    const std::uint32_t* ReadablePixels() const;
 
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint32_t> m_pixels;
+    // Null for a bitmap without pixels or with a row source.
+    std::shared_ptr<std::vector<std::uint32_t>> m_pixels;
     std::unique_ptr<BitmapRowSource> m_rowSource;
     std::unique_ptr<TCanvas> m_canvas;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -117,7 +118,8 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
         sourcePixels = copy.data();
         sourceStride = readable.Width();
     } else {
-        sourcePixels = source.m_surface.ScanLine(readable.top) + readable.left;
+        // Read-only access: a source sharing its pixels with another bitmap is not copied for it.
+        sourcePixels = std::as_const(source.m_surface).ScanLine(readable.top) + readable.left;
         sourceStride = source.m_surface.Width();
     }
 

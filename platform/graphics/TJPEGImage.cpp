@@ -63,15 +63,17 @@ struct TJPEGImage::State {
     JpegHeader header;
     // The first draw decodes straight into its target and keeps only its region's bounds; a later
     // draw inside that region decodes it once more into `decoded`, which then serves every draw
-    // inside it. After Assign, `decoded` is the whole picture.
+    // inside it.
     TRect drawnRegion;
     TRect decodedRegion;
     std::vector<std::uint32_t> decoded;
     // Set while a decode runs and left set when it fails: `decoded` then holds what came before
     // the error (black after it), and later draws show that without decoding again.
     bool decodingFailed = false;
-    // The pixels came from Assign: they are the picture, and what Encode writes.
+    // The pixels came from Assign (shared with the bitmap until it changes): they are the whole
+    // picture, and what Encode writes.
     bool assigned = false;
+    std::shared_ptr<const std::vector<std::uint32_t>> assignedPixels;
 };
 
 namespace {
@@ -163,10 +165,7 @@ void TJPEGImage::Assign(const TBitmap& source)
     const int width = source.Width();
     const int height = source.Height();
     state->header = {width, height, false, false};
-    state->decoded = BlackPixels(width, height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(
-            &state->decoded[std::size_t(y) * std::size_t(width)], source.ScanLine(y), std::size_t(width) * 4);
+    state->assignedPixels = source.SharedPixels();
     state->decodedRegion = {0, 0, width, height};
     state->assigned = true;
     m_state = std::move(state);
@@ -209,7 +208,8 @@ std::vector<std::uint8_t> TJPEGImage::Encode() const
     if (!state.assigned && !state.compressed.empty())
         return state.compressed;
     const int width = state.header.width;
-    return EncodeJpeg(state.decoded.data(), width, state.header.height, width, m_quality);
+    const std::uint32_t* pixels = state.assignedPixels ? state.assignedPixels->data() : nullptr;
+    return EncodeJpeg(pixels, width, state.header.height, width, m_quality);
 }
 
 void TJPEGImage::SaveToFile(const std::string& fileName)
@@ -229,7 +229,8 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
     const bool kept
         = state.assigned || state.decodingFailed || (!sizeless && Contains(state.decodedRegion, region));
     if (kept || (region.IsEmpty() && !sizeless)) {
-        CopyKeptPixels(state.decodedRegion, state.decoded, region, destination, destinationStride);
+        CopyKeptPixels(state.decodedRegion, state.assigned ? *state.assignedPixels : state.decoded, region,
+            destination, destinationStride);
         return;
     }
     if (sizeless || Contains(state.drawnRegion, region)) {

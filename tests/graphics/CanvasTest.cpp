@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -317,6 +318,38 @@ TEST(Bitmap, AssignCopiesThePixels)
     copy.Assign(*original);
     original->ScanLine(0)[0] = A;
     EXPECT_EQ(RowsOf(copy), (Rows { { 0, 1 } }));
+}
+
+TEST(Bitmap, AssignedPixelsAreSharedUntilOneSideWrites)
+{
+    // Every way of writing gives the writer its own pixels and leaves the other side as it was.
+    const struct {
+        const char* how;
+        void (*write)(TBitmap&);
+    } writes[] = {
+        { "ScanLine", [](TBitmap& b) { b.ScanLine(1)[0] = A; } },
+        { "Pixels", [](TBitmap& b) { b.Pixels()[2] = A; } },
+        { "canvas", [](TBitmap& b) { b.Canvas().FillRect({ 0, 0, 1, 1 }, A); } },
+        { "draw", [](TBitmap& b) { b.Canvas().Draw(1, 1, *MakeBitmap({ { A } })); } },
+    };
+    const Rows numbered { { 0, 1 }, { 100, 101 } };
+    for (const auto& write : writes) {
+        for (const bool writeTheCopy : { true, false }) {
+            SCOPED_TRACE(std::string(write.how) + (writeTheCopy ? " on the copy" : " on the original"));
+            auto original = Numbered(2, 2);
+            TBitmap copy;
+            copy.Assign(*original);
+            const std::shared_ptr<const std::vector<std::uint32_t>> held = original->SharedPixels();
+            EXPECT_EQ(std::as_const(copy).ScanLine(0), std::as_const(*original).ScanLine(0)) << "copied on Assign";
+            EXPECT_EQ(held->data(), std::as_const(copy).ScanLine(0));
+
+            TBitmap& written = writeTheCopy ? copy : *original;
+            write.write(written);
+            EXPECT_EQ(RowsOf(writeTheCopy ? *original : copy), numbered);
+            EXPECT_NE(RowsOf(written), numbered);
+            EXPECT_EQ(*held, (std::vector<std::uint32_t> { 0, 1, 100, 101 }));
+        }
+    }
 }
 
 } // namespace

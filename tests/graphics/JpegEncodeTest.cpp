@@ -1,6 +1,7 @@
 // TJPEGImage writing: the encoded bytes equal libjpeg-turbo's cjpeg with the same settings, and
 // SaveToFile replaces the target whole or not at all.
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileEvents.h"
@@ -72,6 +73,25 @@ TEST(JpegEncode, BytesEqualCjpegAtQuality80BaselineFloatDct)
         image.SetCompressionQuality(80);
         EXPECT_TRUE(image.Encode() == ReadBytes(folder / "out.jpg"));
     }
+}
+
+TEST(JpegEncode, EncodesTheBitmapAsItWasWhenAssigned)
+{
+    TBitmap bitmap(40, 24);
+    FillWithPattern(bitmap);
+    TJPEGImage before;
+    before.Assign(bitmap);
+    const std::vector<std::uint8_t> expected = before.Encode();
+
+    TJPEGImage image;
+    image.Assign(bitmap);
+    bitmap.Canvas().FillRect({0, 0, 40, 24}, clBlack); // after Assign: not part of the picture
+    EXPECT_TRUE(image.Encode() == expected);
+    TBitmap drawn(40, 24);
+    drawn.Canvas().Draw(0, 0, image);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(drawn.Pixel(x, y), PatternPixel(x, y)) << x << "," << y;
 }
 
 TEST(JpegEncode, SaveWritesTheEncodedBytesAndReportsTheFile)
