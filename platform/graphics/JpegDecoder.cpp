@@ -6,6 +6,7 @@
 
 #include <jerror.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,13 +33,27 @@ struct Decompression {
     jpeg_decompress_struct info {};
 };
 
-// libjpeg asks for the coefficient buffer of a progressive picture (its whole size) in one go;
-// above this it reports an error instead of trying. Half the machine's memory.
-long LibraryMemoryLimit()
+// What a complete Huffman-coded file can describe: it spends at least one bit on every 8×8
+// block, so each of its bytes stands for at most 8 blocks, 512 pixels of one component. A file
+// that declares more either ends early (libjpeg fills in what is missing) or is arithmetic-coded,
+// and work on it is bounded by its size, not by the size it declares. The floor leaves room for
+// libjpeg's own buffers and for small pictures in any coding.
+constexpr std::uint64_t BlocksPerFileByte = 8;
+constexpr std::uint64_t FloorBytes = 64u << 20;
+constexpr std::uint64_t FloorPixels = 64u << 20;
+
+// libjpeg asks for the coefficient buffer of a picture read in several scans (its whole size,
+// 128 bytes a block) in one go; above this it reports an error instead of trying: in proportion
+// to the file, and never more than half the machine's memory.
+long LibraryMemoryLimit(std::uint64_t fileSize)
 {
+    const std::uint64_t proportional
+        = FloorBytes + std::min<std::uint64_t>(fileSize, 1ull << 40) * BlocksPerFileByte * 128;
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && pageSize > 0 ? pages / 2 * pageSize : 0; // 0: libjpeg's own default
+    const std::uint64_t half
+        = pages > 0 && pageSize > 0 ? std::uint64_t(pages / 2) * std::uint64_t(pageSize) : proportional;
+    return long(std::min(proportional, half));
 }
 
 using JpegInput = std::variant<std::span<const std::uint8_t>, JpegFile>;
@@ -117,12 +132,20 @@ void UseFileSource(jpeg_decompress_struct& info, JpegFile file)
     info.src = &source->manager;
 }
 
+std::uint64_t InputSize(const JpegInput& input)
+{
+    if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&input))
+        return bytes->size();
+    struct stat status { };
+    return fstat(std::get<JpegFile>(input).descriptor, &status) == 0 ? std::uint64_t(status.st_size) : 0;
+}
+
 // The steps below run inside a guarded step only: libjpeg may long-jump out of any of them.
 
 void StartReading(jpeg_decompress_struct& info, const JpegInput& input)
 {
     jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = LibraryMemoryLimit();
+    info.mem->max_memory_to_use = LibraryMemoryLimit(InputSize(input));
     if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&input))
         jpeg_mem_src(&info, bytes->data(), static_cast<unsigned long>(bytes->size()));
     else
@@ -130,12 +153,18 @@ void StartReading(jpeg_decompress_struct& info, const JpegInput& input)
     jpeg_read_header(&info, TRUE);
 }
 
-void ChooseDecodingSettings(jpeg_decompress_struct& info)
+// Greyscale pictures are quantized with dithering, which needs every row above the region
+// (ReadQuantizedRows): as far as the file can describe those rows. Beyond that they are
+// skipped, and the region shows its grey levels as they are.
+void ChooseDecodingSettings(jpeg_decompress_struct& info, const TRect& region, std::uint64_t fileSize)
 {
     info.dct_method = JDCT_FLOAT;
     info.do_block_smoothing = TRUE;
+    const std::uint64_t pixelsFromTop = std::uint64_t(info.image_width) * std::uint64_t(region.bottom);
     switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE:
+        if (pixelsFromTop > FloorPixels + fileSize * BlocksPerFileByte * DCTSIZE2)
+            break;
         info.quantize_colors = TRUE;
         info.desired_number_of_colors = GreyPaletteSize;
         break;
@@ -168,11 +197,17 @@ void ConvertSamples(
         }
         return;
     }
+    if (info.out_color_components == 1) {
+        for (int x = 0; x < count; ++x)
+            pixels[x] = samples[x] * 0x010101u;
+        return;
+    }
     for (int x = 0; x < count; ++x, samples += 3)
         pixels[x] = RGB(samples[0], samples[1], samples[2]);
 }
 
-// Colour pictures: only the columns and rows around the region are decoded.
+// Colour pictures (and greyscale ones without dithering): only the columns and rows around the
+// region are decoded.
 void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride)
 {
@@ -246,7 +281,7 @@ void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::u
     if (region.IsEmpty())
         return true;
     assert(region.right <= int(info.image_width) && region.bottom <= int(info.image_height));
-    ChooseDecodingSettings(info);
+    ChooseDecodingSettings(info, region, InputSize(input));
     jpeg_start_decompress(&info);
     if (info.quantize_colors)
         ReadQuantizedRows(info, region, destination, destinationStride);

@@ -4,6 +4,8 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
 
+#include <jerror.h>
+
 namespace kv {
 
 namespace {
@@ -41,7 +43,12 @@ Exception JpegException(j_common_ptr info)
 {
     char detail[JMSG_LENGTH_MAX] = {};
     (*info->err->format_message)(info, detail);
-    return Exception(JpegErrorText(reinterpret_cast<JpegErrors*>(info->err)->code), detail);
+    const int code = reinterpret_cast<JpegErrors*>(info->err)->code;
+    // Memory the library could not have (from the system, or within its limit) is the
+    // platform's out-of-memory error, as for any other buffer.
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+        return Exception(SystemErrorText(Texts::OutOfMemoryCode), detail);
+    return Exception(JpegErrorText(code), detail);
 }
 
 } // namespace kv

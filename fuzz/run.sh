@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz/ (clang, AddressSanitizer, UBSan) and runs each for
+# SECONDS (default 60), seeded from the public test pictures and our fixtures. Prints each target's
+# executions and any crash, timeout or out-of-memory input; exits 1 when there was one.
+# Usage: fuzz/run.sh [SECONDS] [TARGET ...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_bitmap_file fuzz_jpeg fuzz_command_line fuzz_file_names)
+
+"$root/scripts/packages.sh" clang libclang-rt-14-dev
+dir="$root/build-fuzz"
+if [[ ! -f "$dir/CMakeCache.txt" ]]; then
+    cmake -S "$root" -B "$dir" -DKELVANE_FUZZ=ON -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_TESTS=OFF \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >&2
+fi
+cmake --build "$dir" -j2 --target "${targets[@]}" >&2
+
+external="$root/tests/data/external"
+fixtures="$root/tests/data/fuzz"
+seeds_of() {
+    case $1 in
+    fuzz_bitmap_file)
+        echo "$external/bmpsuite/b $external/bmpsuite/g $external/bmpsuite/q $external/bmpsuite/x"
+        echo "$external/corpus/bmp $fixtures/bmp" ;;
+    fuzz_jpeg) echo "$external/corpus/jpeg $fixtures/jpeg" ;;
+    fuzz_command_line) echo "$root/fuzz/seeds/command_line" ;;
+    fuzz_file_names) echo "$root/fuzz/seeds/file_names" ;;
+    esac
+}
+max_len_of() {
+    case $1 in
+    fuzz_bitmap_file | fuzz_jpeg) echo 65536 ;;
+    *) echo 1024 ;;
+    esac
+}
+
+status=0
+for target in "${targets[@]}"; do
+    corpus="$dir/fuzz/corpus/$target"
+    artifacts="$dir/fuzz/artifacts"
+    log="$dir/fuzz/logs/$target.log"
+    mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+    seeds=()
+    for seed in $(seeds_of "$target"); do
+        [[ -d "$seed" ]] && seeds+=("$seed")
+    done
+    before=$(ls "$artifacts" | wc -l)
+    set +e
+    "$dir/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -max_len="$(max_len_of "$target")" -print_final_stats=1 \
+        -artifact_prefix="$artifacts/$target-" "$corpus" "${seeds[@]}" >"$log" 2>&1
+    code=$?
+    set -e
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    units=$(ls "$corpus" | wc -l)
+    if [[ $code -eq 0 ]]; then
+        echo "$target: ${runs:-?} executions in $seconds s, corpus $units inputs, no crash"
+    else
+        status=1
+        echo "$target: FAILED after ${runs:-?} executions (exit $code); log $log"
+        grep -E "^==[0-9]+==ERROR|SUMMARY|ALARM|out-of-memory|runtime error" "$log" | head -5 | sed 's/^/    /'
+        ls -t "$artifacts" | head -$(( $(ls "$artifacts" | wc -l) - before )) | sed "s|^|    input: $artifacts/|"
+    fi
+done
+exit $status

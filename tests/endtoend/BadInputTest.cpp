@@ -1,0 +1,462 @@
+// Hostile and unlucky input through the whole program on the headless backend: pictures cut at
+// each header boundary, names and files the system treats specially, a disk that fills up while
+// the output is written, pictures that declare enormous sizes. Every run must end with the box it
+// should show, leave the source as it was, and leave either no output or a complete JPEG, never
+// a temporary file.
+#include "support/BmpFile.h"
+#include "support/ProgramRun.h"
+#include "support/SavedPicture.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
+#include "support/TraceReader.h"
+
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/runtime/ErrorText.h"
+#include "platform/runtime/FileNames.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kv::test;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string Prefix = "Tessaro(OS9) ～ ";
+const std::string StreamReadError = std::string(kv::Texts::StreamReadError) + ".";
+const std::string JpegErrorPrefix = "JPEG エラー #";
+
+std::string CannotCreate(const std::string& name)
+{
+    return kv::FormatText(kv::Texts::FileCannotCreate, {name}) + ".";
+}
+
+// What a run must leave behind.
+struct Outcome {
+    int exitStatus = 0;
+    std::string error; // the one error box's text, "" for none; ending in "#": a prefix
+    int outputSide = 0; // the saved picture's side, 0 when nothing may be saved
+};
+
+// What can be seen of a source file from outside: its size and time, and its bytes unless it is
+// too large to read quickly.
+struct SourceState {
+    std::uintmax_t size;
+    fs::file_time_type written;
+    Bytes bytes;
+    friend bool operator==(const SourceState&, const SourceState&) = default;
+};
+
+std::optional<SourceState> StateOf(const std::string& path)
+{
+    if (!fs::is_regular_file(fs::symlink_status(path)))
+        return std::nullopt;
+    const std::uintmax_t size = fs::file_size(path);
+    return SourceState {size, fs::last_write_time(path), size <= (16u << 20) ? ReadBytes(path) : Bytes {}};
+}
+
+class BadInputTest : public testing::Test {
+protected:
+    ProgramResult Run(const ProgramRun& run) { return RunProgram(run, scratch.Path()); }
+
+    // Runs the program on `source` (inside the pictures folder) and checks the outcome: the
+    // boxes, the exit status, the source's bytes, and that the folder holds exactly what it held
+    // before plus, when something is saved, the output as a complete JPEG of the expected size.
+    // `earlier` is what stood under the output name before the run and must survive a failure.
+    void RunAndExpect(const std::string& source, const Outcome& expected, ProgramRun run = {},
+        const std::optional<Bytes>& earlier = std::nullopt)
+    {
+        const fs::path folder = fs::path(source).parent_path();
+        const std::vector<std::string> namesBefore = FolderNames(folder);
+        const std::optional<SourceState> sourceBefore = StateOf(source);
+        run.arguments.push_back(source);
+        if (!run.answers)
+            run.answers = "ok,ok,ok";
+
+        const ProgramResult result = Run(run);
+
+        EXPECT_EQ(result.exitStatus, expected.exitStatus) << result.errorOutput;
+        std::vector<std::string> errors;
+        for (const TraceEntry& box : result.trace.Events("box"))
+            if (box.Text("kind") == "error")
+                errors.push_back(box.Text("text"));
+        EXPECT_EQ(errors.size(), expected.error.empty() ? 0u : 1u) << result.errorOutput;
+        if (!expected.error.empty() && !errors.empty()) {
+            if (expected.error.ends_with("#")) {
+                EXPECT_TRUE(errors[0].starts_with(expected.error) && errors[0].ends_with(".")) << errors[0];
+            } else {
+                EXPECT_EQ(errors[0], expected.error);
+            }
+        }
+        if (sourceBefore) {
+            EXPECT_TRUE(StateOf(source) == sourceBefore) << "the source changed";
+        }
+
+        const std::string output
+            = (folder / (Prefix + kv::ExtractFileName(kv::ChangeFileExt(source, ".jpg")))).string();
+        std::vector<std::string> namesAfter = namesBefore;
+        if (expected.outputSide > 0 && !earlier)
+            namesAfter.push_back(fs::path(output).filename().string());
+        std::sort(namesAfter.begin(), namesAfter.end());
+        EXPECT_EQ(FolderNames(folder), namesAfter) << "only the output is new, and no temporary file is left";
+
+        if (expected.outputSide == 0) {
+            EXPECT_EQ(result.trace.Count("file"), 0u);
+            if (earlier) {
+                EXPECT_TRUE(ReadBytes(output) == *earlier) << "the earlier output changed";
+            }
+            return;
+        }
+        const Bytes saved = ReadBytes(output);
+        const JpegMarkers markers = ReadJpegMarkers(saved);
+        EXPECT_TRUE(markers.jfif && markers.endsWithEoi) << "an incomplete output";
+        EXPECT_EQ(markers.width, expected.outputSide);
+        EXPECT_EQ(markers.height, expected.outputSide);
+        const auto files = result.trace.Events("file");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].Int("bytes"), (long long)saved.size());
+    }
+
+    TempFolder pictures;
+    TempFolder scratch;
+};
+
+// Where each marker segment of a JPEG file ends, up to the end of the scan header.
+std::vector<std::size_t> SegmentEnds(const Bytes& jpeg)
+{
+    std::vector<std::size_t> ends = {2}; // SOI
+    std::size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF) {
+        const int marker = jpeg[pos + 1];
+        pos += 2 + (std::size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3]);
+        ends.push_back(pos);
+        if (marker == 0xDA)
+            break;
+    }
+    return ends;
+}
+
+TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
+{
+    // 40×30 pictures: loaded, the window is 30 pixels square; not loaded, 600. A file that ends
+    // anywhere inside its headers is a stream read error (bitmap) or libjpeg's error (JPEG); one
+    // that ends inside its pixels shows what there is. Either way the run saves its frame.
+    Bytes pixels8(40 * 30);
+    for (std::size_t i = 0; i < pixels8.size(); ++i)
+        pixels8[i] = std::uint8_t(i % 16);
+    const Bytes palette = BmpFile()
+                              .Width(40)
+                              .Height(30)
+                              .BitCount(8)
+                              .ColorsUsed(16)
+                              .Palette(std::vector<std::uint32_t>(16, 0x336699))
+                              .Pixels(pixels8)
+                              .Bytes();
+    const std::size_t paletteStart = 14 + 40, palettePixels = paletteStart + 16 * 4;
+    const Bytes bitFields = BmpFile()
+                                .Width(40)
+                                .Height(30)
+                                .BitCount(16)
+                                .Compression(3)
+                                .Masks(0xF800, 0x07E0, 0x001F)
+                                .Pixels(Bytes(40 * 30 * 2, 0x5A))
+                                .Bytes();
+    const std::size_t masksStart = 14 + 40, bitFieldPixels = masksStart + 12;
+    SavePhotoJpeg(scratch / "photo.jpg", 40, 30);
+    const Bytes jpeg = ReadBytes(scratch / "photo.jpg");
+    const std::vector<std::size_t> segmentEnds = SegmentEnds(jpeg);
+    const std::size_t scanStart = segmentEnds.back();
+    ASSERT_GT(segmentEnds.size(), 5u);
+
+    const Outcome loaded {0, "", 30};
+    struct Cut {
+        const char* name;
+        const Bytes* file;
+        std::size_t length;
+        Outcome outcome;
+    };
+    std::vector<Cut> cuts;
+    for (const std::size_t length :
+        {std::size_t(1), std::size_t(2), std::size_t(13), std::size_t(14), std::size_t(17), std::size_t(18),
+            std::size_t(53), std::size_t(54), paletteStart + 1, palettePixels - 1})
+        cuts.push_back({"cut.bmp", &palette, length, {1, StreamReadError, 600}});
+    for (const std::size_t length :
+        {palettePixels, palettePixels + 1, palettePixels + 600, palette.size() - 1})
+        cuts.push_back({"cut.bmp", &palette, length, loaded});
+    for (const std::size_t length : {masksStart, masksStart + 4, bitFieldPixels - 1})
+        cuts.push_back({"cut.bmp", &bitFields, length, {1, StreamReadError, 600}});
+    for (const std::size_t length : {bitFieldPixels, bitFieldPixels + 1, bitFields.size() - 1})
+        cuts.push_back({"cut.bmp", &bitFields, length, loaded});
+    // A 0-byte bitmap is an empty picture; a 0-byte JPEG loads without a size and fails at its
+    // first draw.
+    cuts.push_back({"cut.bmp", &palette, 0, {0, "", 600}});
+    cuts.push_back({"cut.jpg", &jpeg, 0, {1, JpegErrorPrefix, 600}});
+    for (const std::size_t end : segmentEnds) {
+        for (const std::size_t length : {end - 1, end})
+            if (length < scanStart - 1)
+                cuts.push_back({"cut.jpg", &jpeg, length, {1, JpegErrorPrefix, 600}});
+    }
+    // libjpeg reads the first byte of the end marker it puts in for missing data as the scan
+    // header's last byte (successive approximation, ignored in a sequential picture) and only
+    // warns. From the scan on, data that end early are finished as if the end marker had come.
+    for (const std::size_t length : {scanStart - 1, scanStart, scanStart + 1, (scanStart + jpeg.size()) / 2,
+             jpeg.size() - 2, jpeg.size() - 1})
+        cuts.push_back({"cut.jpg", &jpeg, length, loaded});
+
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(std::string(cut.name) + " cut to " + std::to_string(cut.length) + " of "
+            + std::to_string(cut.file->size()) + " bytes");
+        fs::remove_all(pictures.Path());
+        fs::create_directory(pictures.Path());
+        WriteBytes(
+            pictures / cut.name, Bytes(cut.file->begin(), cut.file->begin() + std::ptrdiff_t(cut.length)));
+        RunAndExpect(pictures / cut.name, cut.outcome);
+    }
+}
+
+TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
+{
+    const auto photo = [](const std::string& path) { SavePhotoJpeg(path, 300, 200); };
+    const std::string longName = std::string(251, 'a') + ".jpg"; // 255 bytes, the most a name may have
+    const struct {
+        const char* what;
+        std::string name; // below the pictures folder; its folders are created
+        std::function<void(const std::string&)> make;
+        Outcome outcome;
+    } cases[] = {
+        // Not regular files: not loaded, and never opened (a FIFO would block the open).
+        {"a FIFO named like a bitmap", "pipe.bmp",
+            [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, {0, "", 600}},
+        {"a dangling symbolic link", "gone.jpg",
+            [](const std::string& path) { fs::create_symlink("missing.jpg", path); }, {0, "", 600}},
+        {"a name that is no UTF-8", "\xff\xfe\x80.jpg", photo, {0, "", 200}},
+        {"Japanese folders", "写真/二〇二四年/猫.jpg", photo, {0, "", 200}},
+        // The output's name is the prefix longer than the longest name the folder can hold.
+        {"a name of 255 bytes", longName, photo, {1, CannotCreate(pictures / (Prefix + longName)), 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = pictures / c.name;
+        fs::create_directories(fs::path(path).parent_path());
+        c.make(path);
+        RunAndExpect(path, c.outcome);
+        fs::remove_all(pictures.Path());
+        fs::create_directory(pictures.Path());
+    }
+}
+
+TEST_F(BadInputTest, FileWithoutReadPermissionCannotBeOpened)
+{
+    ProgramRun run;
+    if (::geteuid() == 0) {
+        // Root reads any file: the program runs as nobody instead, in folders anyone may write to.
+        if (!fs::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "running as root without setpriv to drop the privileges";
+        run.program = "/usr/bin/setpriv";
+        run.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", KELVANE_PROGRAM};
+        fs::permissions(pictures.Path(), fs::perms::all);
+        fs::permissions(scratch.Path(), fs::perms::all);
+    }
+    for (const char* name : {"locked.jpg", "locked.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = pictures / name;
+        if (std::string(name).ends_with(".bmp"))
+            SavePhotoBitmap(path, 300, 200);
+        else
+            SavePhotoJpeg(path, 300, 200);
+        fs::permissions(path, fs::perms::none);
+        RunAndExpect(
+            path, {1, kv::ErrorBoxText(kv::FormatText(kv::Texts::FileCannotOpen, {path})), 600}, run);
+        fs::remove(path);
+        fs::remove(pictures / (Prefix + kv::ChangeFileExt(name, ".jpg")));
+    }
+}
+
+// A picture of noise, whose JPEG is large whatever the quality.
+Bytes NoiseJpeg(int width, int height, int quality)
+{
+    kv::TBitmap noise(width, height);
+    std::uint32_t state = 12345;
+    for (std::uint32_t& pixel : noise.Pixels()) {
+        state = state * 1103515245 + 12345;
+        pixel = state >> 8 & 0xFFFFFF;
+    }
+    kv::TJPEGImage jpeg;
+    jpeg.Assign(noise);
+    jpeg.SetCompressionQuality(quality);
+    return jpeg.Encode();
+}
+
+// Lets the child processes started meanwhile write files of at most `bytes`; a write past that
+// fails with EFBIG (the signal it would raise is ignored, and exec keeps it ignored).
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved {};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+TEST_F(BadInputTest, DiskThatFillsUpDuringTheSaveKeepsTheEarlierOutput)
+{
+    // The noise crop's output is some hundred kilobytes; the earlier output is a small picture.
+    const Bytes source = NoiseJpeg(800, 600, 50);
+    SavePhotoJpeg(scratch / "earlier.jpg", 60, 40);
+    const Bytes earlier = ReadBytes(scratch / "earlier.jpg");
+
+    {
+        SCOPED_TRACE("a file-size limit below the output's size");
+        const std::string path = pictures / "noise.jpg";
+        WriteBytes(path, source);
+        WriteBytes(pictures / (Prefix + "noise.jpg"), earlier);
+        const ScopedFileSizeLimit limit(64 * 1024);
+        RunAndExpect(path, {1, CannotCreate(pictures / (Prefix + "noise.jpg")), 0}, {}, earlier);
+    }
+
+    SCOPED_TRACE("a file system that is full");
+    const fs::path mountPoint = pictures.Path() / "small";
+    fs::create_directory(mountPoint);
+    const std::string size = "size=" + std::to_string(source.size() + earlier.size() + 32 * 1024);
+    if (::mount("kelvane-test", mountPoint.c_str(), "tmpfs", 0, size.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        mountPoint.c_str(), [](const char* path) { ::umount2(path, MNT_DETACH); });
+    const std::string path = (mountPoint / "noise.jpg").string();
+    WriteBytes(path, source);
+    WriteBytes(mountPoint / (Prefix + "noise.jpg"), earlier);
+    ASSERT_EQ(ReadBytes(path), source);
+    RunAndExpect(path, {1, CannotCreate((mountPoint / (Prefix + "noise.jpg")).string()), 0}, {}, earlier);
+}
+
+TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
+#endif
+    if (!fs::exists("/usr/bin/prlimit"))
+        GTEST_SKIP() << "prlimit is not installed";
+    const std::string outOfMemory = kv::ErrorBoxText(kv::SystemErrorText(kv::Texts::OutOfMemoryCode));
+    const fs::path fixtures = fs::path(KELVANE_TEST_DATA) / "fuzz/jpeg";
+    // A few bytes of data declare pictures of up to 2^62 pixels. The program draws the centred
+    // crop with 1 GiB of address space; only the rows and columns it shows are decoded.
+    Bytes endlessDeltas;
+    for (int i = 0; i < 250000; ++i)
+        endlessDeltas.insert(endlessDeltas.end(), {0, 2, 0, 0});
+    endlessDeltas.insert(endlessDeltas.end(), {0, 2, 255, 255, 0, 1});
+    SavePhotoJpeg(scratch / "small.jpg", 16, 16);
+    Bytes hugeJpeg = ReadBytes(scratch / "small.jpg");
+    std::size_t frame = 0; // the baseline frame header: FF C0, length, precision, height, width
+    for (std::size_t i = 2; i + 9 < hugeJpeg.size() && frame == 0; ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0)
+            frame = i;
+    ASSERT_NE(frame, 0u);
+    for (const std::size_t at : {frame + 5, frame + 7}) {
+        hugeJpeg[at] = 0xFF; // 65500 = 0xFFDC
+        hugeJpeg[at + 1] = 0xDC;
+    }
+    const struct {
+        const char* what;
+        const char* name;
+        Bytes bytes;
+        std::string error; // the error box, "" for none
+    } cases[] = {
+        {"2^31 - 1 square, 32 bits", "huge.bmp",
+            BmpFile()
+                .Width(INT32_MAX)
+                .Height(INT32_MAX)
+                .BitCount(32)
+                .Pixels({1, 2, 3, 0, 4, 5, 6, 0})
+                .Bytes(),
+            {}},
+        {"2^31 - 1 square, run-length coded", "huge.bmp",
+            BmpFile()
+                .Width(INT32_MAX)
+                .Height(INT32_MAX)
+                .BitCount(8)
+                .Compression(1)
+                .Palette({0xFF0000})
+                .Pixels({2, 0, 0, 1})
+                .Bytes(),
+            {}},
+        {"a run-length stream of endless deltas", "deltas.bmp",
+            BmpFile()
+                .Width(1000)
+                .Height(1000)
+                .BitCount(8)
+                .Compression(1)
+                .Palette({0xFF0000})
+                .Pixels(endlessDeltas)
+                .Bytes(),
+            {}},
+        {"3000000 × 2000000 from the bitmap suite", "reallybig.bmp",
+            ReadBytes(fs::path(KELVANE_TEST_DATA) / "external/bmpsuite/b/reallybig.bmp"), {}},
+        {"a JPEG of 65500 × 65500 over a few bytes", "huge.jpg", hugeJpeg, {}},
+        // Dithered greyscale would read every row above the crop; they are skipped instead.
+        {"a greyscale JPEG of 65500 × 65500 over a few bytes", "grey.jpg",
+            ReadBytes(fixtures / "greyscale-declaring-65500x65500.jpg"), {}},
+        // Read in several scans, a picture needs its whole coefficient buffer, which libjpeg is
+        // allowed only as far as the file can describe it.
+        {"a progressive JPEG of 65500 × 65500 over a few bytes", "progressive.jpg",
+            ReadBytes(fixtures / "progressive-greyscale-declaring-65500x65500.jpg"), outOfMemory},
+        {"an arithmetic-coded progressive JPEG of 64032 × 25648 over 300 bytes", "arithmetic.jpg",
+            ReadBytes(fixtures / "arithmetic-progressive-declaring-64032x25648.jpg"), outOfMemory},
+    };
+    ProgramRun run {.program = "/usr/bin/prlimit"};
+    run.arguments = {"--as=" + std::to_string(1u << 30), KELVANE_PROGRAM};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = pictures / c.name;
+        WriteBytes(path, c.bytes);
+        RunAndExpect(path, {c.error.empty() ? 0 : 1, c.error, 600}, run);
+        fs::remove(path);
+        fs::remove(pictures / (Prefix + kv::ChangeFileExt(c.name, ".jpg")));
+    }
+
+    // A run-length coded file really as large as 2 GiB (sparse, so it costs no disk): its
+    // stream is held in memory, which the limit does not allow. The user hears so.
+    const std::string path = pictures / "sparse.bmp";
+    WriteBytes(path,
+        BmpFile()
+            .Width(1000)
+            .Height(1000)
+            .BitCount(8)
+            .Compression(1)
+            .Palette({0xFF0000})
+            .Pixels({0, 1})
+            .Bytes());
+    fs::resize_file(path, std::uintmax_t(2) << 30);
+    RunAndExpect(path, {1, outOfMemory, 600}, run);
+}
+
+} // namespace
