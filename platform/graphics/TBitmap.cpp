@@ -20,21 +20,19 @@ namespace {
 
 // A buffer of width × height pixels in the given colour; a buffer that cannot be had is the
 // platform's out-of-memory system error, never a crash.
-std::vector<std::uint32_t> AllocatePixels(int width, int height, TColor fill)
+PixelBuffer AllocatePixels(int width, int height, TColor fill)
 {
     const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
     try {
-        if (count > std::vector<std::uint32_t>().max_size())
+        if (count > PixelBuffer().max_size())
             throw std::length_error("bitmap too large");
-        return std::vector<std::uint32_t>(std::size_t(count), fill);
+        return PixelBuffer(std::size_t(count), fill);
     } catch (const std::bad_alloc&) {
         throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "bitmap pixels");
     } catch (const std::length_error&) {
         throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "bitmap pixels");
     }
 }
-
-using PixelBuffer = std::vector<std::uint32_t>;
 
 std::shared_ptr<PixelBuffer> Shared(PixelBuffer pixels)
 {
@@ -154,7 +152,7 @@ void TBitmap::Assign(const TBitmap& source)
     m_height = source.m_height;
 }
 
-std::shared_ptr<const std::vector<std::uint32_t>> TBitmap::SharedPixels() const
+std::shared_ptr<const PixelBuffer> TBitmap::SharedPixels() const
 {
     ReadablePixels();
     if (!m_pixels)

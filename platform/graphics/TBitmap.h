@@ -2,6 +2,7 @@
 // bitmap files; an uncompressed file keeps its rows on disk until a draw or a row access needs them.
 #pragma once
 
+#include "platform/graphics/PixelBuffer.h"
 #include "platform/graphics/TGraphic.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ public:
     void Assign(const TBitmap& source);
     // The pixels, rows top to bottom, as they are now; the buffer stays unchanged for as long as
     // the reference is held (a later change of this bitmap goes to a copy of its own).
-    std::shared_ptr<const std::vector<std::uint32_t>> SharedPixels() const;
+    std::shared_ptr<const PixelBuffer> SharedPixels() const;
 
     void LoadFromFile(const std::string& fileName) override;
     // Writes a 24-bit bottom-up bitmap file.
@@ -65,7 +66,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     // Null for a bitmap without pixels or with a row source.
-    std::shared_ptr<std::vector<std::uint32_t>> m_pixels;
+    std::shared_ptr<PixelBuffer> m_pixels;
     std::unique_ptr<BitmapRowSource> m_rowSource;
     std::unique_ptr<TCanvas> m_canvas;
 };

@@ -73,7 +73,7 @@ struct TJPEGImage::State {
     // The pixels came from Assign (shared with the bitmap until it changes): they are the whole
     // picture, and what Encode writes.
     bool assigned = false;
-    std::shared_ptr<const std::vector<std::uint32_t>> assignedPixels;
+    std::shared_ptr<const PixelBuffer> assignedPixels;
 };
 
 namespace {
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> ReadWholeFile(int descriptor, std::uint64_t sizeHint)
 }
 
 // Pixels outside the kept region (a draw after a failed decode) are black.
-void CopyKeptPixels(const TRect& kept, const std::vector<std::uint32_t>& pixels, const TRect& region,
+void CopyKeptPixels(const TRect& kept, const std::uint32_t* pixels, const TRect& region,
     std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     const TRect overlap = kept.Intersect(region);
@@ -127,7 +127,7 @@ void CopyKeptPixels(const TRect& kept, const std::vector<std::uint32_t>& pixels,
         std::fill(row, row + region.Width(), clBlack);
         if (overlap.IsEmpty() || y < overlap.top || y >= overlap.bottom)
             continue;
-        const std::uint32_t* source = pixels.data() + std::size_t(y - kept.top) * std::size_t(kept.Width())
+        const std::uint32_t* source = pixels + std::size_t(y - kept.top) * std::size_t(kept.Width())
             + std::size_t(overlap.left - kept.left);
         std::copy(source, source + overlap.Width(), row + (overlap.left - region.left));
     }
@@ -229,7 +229,7 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
     const bool kept
         = state.assigned || state.decodingFailed || (!sizeless && Contains(state.decodedRegion, region));
     if (kept || (region.IsEmpty() && !sizeless)) {
-        CopyKeptPixels(state.decodedRegion, state.assigned ? *state.assignedPixels : state.decoded, region,
+        CopyKeptPixels(state.decodedRegion, state.assigned ? state.assignedPixels->data() : state.decoded.data(), region,
             destination, destinationStride);
         return;
     }
@@ -240,7 +240,7 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
         state.decodingFailed = true;
         Decode(region, state.decoded.data(), region.Width());
         state.decodingFailed = false;
-        CopyKeptPixels(state.decodedRegion, state.decoded, region, destination, destinationStride);
+        CopyKeptPixels(state.decodedRegion, state.decoded.data(), region, destination, destinationStride);
         return;
     }
     // The first draw of a region: decoded into the target, which holds black where the decoding

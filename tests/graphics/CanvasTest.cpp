@@ -339,7 +339,7 @@ TEST(Bitmap, AssignedPixelsAreSharedUntilOneSideWrites)
             auto original = Numbered(2, 2);
             TBitmap copy;
             copy.Assign(*original);
-            const std::shared_ptr<const std::vector<std::uint32_t>> held = original->SharedPixels();
+            const std::shared_ptr<const PixelBuffer> held = original->SharedPixels();
             EXPECT_EQ(std::as_const(copy).ScanLine(0), std::as_const(*original).ScanLine(0)) << "copied on Assign";
             EXPECT_EQ(held->data(), std::as_const(copy).ScanLine(0));
 
@@ -347,7 +347,7 @@ TEST(Bitmap, AssignedPixelsAreSharedUntilOneSideWrites)
             write.write(written);
             EXPECT_EQ(RowsOf(writeTheCopy ? *original : copy), numbered);
             EXPECT_NE(RowsOf(written), numbered);
-            EXPECT_EQ(*held, (std::vector<std::uint32_t> { 0, 1, 100, 101 }));
+            EXPECT_EQ(*held, (PixelBuffer { 0, 1, 100, 101 }));
         }
     }
 }

@@ -1,0 +1,36 @@
+// Storage for bitmap pixels: buffers of a megabyte or more are mapped on their own, aligned to
+// huge pages and marked for them, so that filling one costs one page fault instead of hundreds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kv {
+
+// Memory for large pixel buffers: whole 2 MB huge pages where the system gives them (where it does
+// not, the same mapping is served by ordinary pages); smaller buffers come from the heap.
+void* AllocatePixelMemory(std::size_t bytes);
+void FreePixelMemory(void* memory, std::size_t bytes);
+
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocatePixelMemory(count * sizeof(T))); }
+    void deallocate(T* memory, std::size_t count) noexcept { FreePixelMemory(memory, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const PixelAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// Pixels as 0x00RRGGBB, rows top to bottom.
+using PixelBuffer = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
+
+} // namespace kv
