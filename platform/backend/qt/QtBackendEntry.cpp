@@ -27,8 +27,13 @@ namespace kv {
 
 namespace {
 
+using XcbConnection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+
 struct DisplayInfo {
     bool windowManagerRunning = false;
+    // Kept open until Qt has its own connection: an X server whose last client leaves resets
+    // itself (Xvfb then compiles its keymap again), and Qt's connection would wait for that.
+    XcbConnection connection { nullptr, xcb_disconnect };
 };
 
 // Windows must be placed where the platform puts them, off screen included: that takes X11
@@ -96,8 +101,7 @@ DisplayInfo ProbeDisplay()
         throw std::runtime_error(
             "no X display: DISPLAY is not set (under Wayland, XWayland must provide one)");
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(nullptr, &screenNumber), xcb_disconnect);
+    XcbConnection connection(xcb_connect(nullptr, &screenNumber), xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
         throw std::runtime_error(std::string("cannot connect to the X display '") + display + "'");
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
@@ -105,7 +109,8 @@ DisplayInfo ProbeDisplay()
         xcb_screen_next(&screens);
     if (!screens.rem)
         throw std::runtime_error(std::string("the X display '") + display + "' has no such screen");
-    return {WindowManagerRunning(connection.get(), screens.data->root)};
+    const bool windowManagerRunning = WindowManagerRunning(connection.get(), screens.data->root);
+    return {windowManagerRunning, std::move(connection)};
 }
 
 // A missing platform plugin also ends the process inside Qt; look for it first.
@@ -168,9 +173,10 @@ QtBackendOptions OptionsFromSettings(const DisplayInfo& display)
 extern "C" __attribute__((visibility("default"))) kv::Backend* KelvaneCreateQtBackend(std::string* error)
 {
     try {
-        const kv::DisplayInfo display = kv::ProbeDisplay();
+        kv::DisplayInfo display = kv::ProbeDisplay();
         kv::CheckPlatformPlugin();
         auto application = kv::StartQt();
+        display.connection.reset();
         auto backend
             = std::make_unique<kv::QtBackend>(std::move(application), kv::OptionsFromSettings(display));
         if (!QGuiApplication::primaryScreen())
