@@ -3,6 +3,7 @@
 #include "platform/graphics/JpegDecoder.h"
 
 #include "platform/graphics/JpegErrors.h"
+#include "platform/graphics/JpegRestartBand.h"
 
 #include <jerror.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <optional>
 #include <variant>
 
 namespace kv {
@@ -301,13 +303,29 @@ JpegHeader ReadHeader(const JpegInput& input)
         int(info.image_width), int(info.image_height), info.num_components == 1, info.progressive_mode != 0};
 }
 
+void DecodeWithLibrary(
+    const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    Decompression decompression;
+    if (!DecodeRegionGuarded(decompression, input, region, destination, destinationStride))
+        throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
+}
+
 void DecodeRegion(
     const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     assert(region.IsEmpty() || (region.left >= 0 && region.top >= 0));
-    Decompression decompression;
-    if (!DecodeRegionGuarded(decompression, input, region, destination, destinationStride))
-        throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
+    // A picture with restart markers: only the intervals that hold the region's rows are decoded.
+    if (!region.IsEmpty() && region.top > 0) {
+        const std::optional<RestartBand> band = std::visit(
+            [&region](const auto& source) { return CutRestartBand(source, region.top, region.bottom); }, input);
+        if (band) {
+            DecodeWithLibrary(std::span<const std::uint8_t>(band->bytes), region.Offset(0, -band->top),
+                destination, destinationStride);
+            return;
+        }
+    }
+    DecodeWithLibrary(input, region, destination, destinationStride);
 }
 
 } // namespace
