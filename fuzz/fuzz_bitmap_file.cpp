@@ -1,23 +1,20 @@
-// Fuzz target: a bitmap file read from memory, then the centred region the program's content
-// area shows (pixels are decoded as they are read). The platform exception is a normal outcome.
+// Fuzz target: a bitmap file read from memory, then drawn centred into a 587×571 content area as
+// the program draws it: the draw reads the region it shows (ReadRegion), and pixels are decoded
+// as they are read. The platform exception is a normal outcome.
 #include "platform/graphics/BitmapFileReader.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
 #include "platform/runtime/Exception.h"
 
-#include <algorithm>
-#include <vector>
+#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
         kv::TBitmap bitmap;
         kv::ReadBitmapFile({data, size}, bitmap);
-        const int width = std::min(bitmap.Width(), 587);
-        const int height = std::min(bitmap.Height(), 571);
-        const auto region = kv::TRect::FromSize(
-            (bitmap.Width() - width) / 2, (bitmap.Height() - height) / 2, width, height);
-        std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-        bitmap.ReadRegion(region, pixels.data(), width);
+        kv::TBitmap content(587, 571);
+        content.Canvas().Draw((587 - bitmap.Width()) / 2, (571 - bitmap.Height()) / 2, bitmap);
     } catch (const kv::Exception&) {
     }
     return 0;

@@ -79,10 +79,22 @@ pid_t Start(const PictureRun& run)
 
 TEST(ExternalPictures, EveryPictureRunsToASavedFile)
 {
-    const std::vector<fs::path> pictures = PicturesOf(
+    std::vector<fs::path> pictures = PicturesOf(
         {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
             TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a run takes seconds: the bad files and the findings, and a quarter of
+    // the rest (every picture is still decoded in-process by the graphics tests).
+    std::vector<fs::path> sample;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string path = pictures[i].string();
+        if (i % 4 == 0 || path.find("/bmpsuite/b/") != std::string::npos
+            || path.find("/fuzz/") != std::string::npos)
+            sample.push_back(pictures[i]);
+    }
+    pictures = sample;
+#endif
     TempFolder scratch;
 
     // A few runs at a time: most take a tenth of a second, some damaged JPEG files two seconds.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -82,6 +83,21 @@ TEST(HostileInput, DrawsOrRaisesThePlatformErrorWithWorkForWhatTheFileHolds)
             outOfMemory},
         {"progressive greyscale, 65500×65500 declared", "p.jpg", JpegDeclaring(65500, 65500, 1, true),
             outOfMemory},
+        // Drawn centred, the largest declared bitmaps sit a thousand million pixels up and left.
+        {"bitmap of 2^31 - 1 square, 32 bits", "b.bmp",
+            test::BmpFile().Width(INT32_MAX).Height(INT32_MAX).BitCount(32).Pixels({1, 2, 3, 0}).Bytes(), ""},
+        {"run-length coded bitmap of 2^31 - 1 square", "r.bmp",
+            test::BmpFile()
+                .Width(INT32_MAX)
+                .Height(INT32_MAX)
+                .BitCount(8)
+                .Compression(1)
+                .Palette({0xFF0000})
+                .Pixels({2, 0, 0, 1})
+                .Bytes(),
+            ""},
+        {"bitmap of 3000000×2000000 from the suite", "reallybig.bmp",
+            test::ReadBytes(fs::path(KELVANE_TEST_DATA) / "external/bmpsuite/b/reallybig.bmp"), ""},
         // Dithered greyscale reads every row above the region; here the rows are skipped instead.
         {"greyscale, 65500×65500 declared", "g.jpg", JpegDeclaring(65500, 65500, 1, false), ""},
     };
