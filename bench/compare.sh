@@ -5,11 +5,12 @@
 # Environment: KELVANE_BENCH_DIR  work folder for the generated pictures (default $TMPDIR/kelvane-bench)
 #              KELVANE_BENCH_SIZES sizes in megapixels of the baseline series (default "2 24 96 300")
 #              KELVANE_QT_BUILD     a build folder holding kelvane and libkelvane_qt.so (desktop first frame)
+#              KELVANE_BENCH_BUILD  the build folder for the headless program and the benchmarks (default build-bench)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-7}
-build="$repo/build-bench"
+build=${KELVANE_BENCH_BUILD:-$repo/build-bench}
 work=${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}/kelvane-bench}
 sizes=${KELVANE_BENCH_SIZES:-"2 24 96 300"}
 qtBuild=${KELVANE_QT_BUILD:-$repo/build-qt}
