@@ -215,14 +215,15 @@ void ReadCroppedRows(jpeg_decompress_struct& info, const TRect& region, std::uin
 {
     // Upsampled chroma next to a crop edge is computed as at the picture's edge (no neighbour
     // sample), and each pixel's chroma is interpolated from the samples beside it, so the crop
-    // keeps one column on each side of the region; libjpeg widens it further to whole MCUs. Block smoothing
+    // keeps one column left and two right of the region (a crop only one chroma sample wide is
+    // upsampled by replication); libjpeg widens it further to whole MCUs. Block smoothing
     // (pictures read in several scans) likewise takes the crop's first two blocks for the picture's first, so
     // there the crop begins two more MCUs to the left. Rows need no guard: jpeg_skip_scanlines keeps the rows
     // that upsampling reads.
     const int mcuWidth = info.max_h_samp_factor * DCTSIZE;
     const int guardLeft = jpeg_has_multiple_scans(&info) ? 1 + 2 * mcuWidth : 1;
     JDIMENSION cropLeft = JDIMENSION(std::max(region.left - guardLeft, 0));
-    JDIMENSION cropWidth = JDIMENSION(std::min(region.right + 1, int(info.output_width))) - cropLeft;
+    JDIMENSION cropWidth = JDIMENSION(std::min(region.right + 2, int(info.output_width))) - cropLeft;
     jpeg_crop_scanline(&info, &cropLeft, &cropWidth);
     if (region.top > 0)
         jpeg_skip_scanlines(&info, JDIMENSION(region.top));

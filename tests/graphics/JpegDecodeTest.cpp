@@ -138,6 +138,7 @@ std::vector<TRect> RegionsToTry(int width, int height)
             regions.push_back({left, top, left + 1, top + 1});
     }
     regions.push_back({width - 1, height - 1, width, height});
+    regions.push_back({0, height / 3, 1, height / 3 + 1}); // one column at the left edge, mid-picture
     regions.push_back({0, height - 1, width, height});
     regions.push_back({width - 1, 0, width, height});
     return regions;
