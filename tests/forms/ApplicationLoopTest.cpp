@@ -7,6 +7,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Texts.h"
 #include "support/HeadlessSession.h"
+#include "support/RecordingBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,10 @@
 
 using namespace kv;
 using kv::test::HeadlessSession;
+using kv::test::RecordingBackend;
 
 namespace {
 
-// Records every box the program asks for and lets the scripted user answer it.
-class RecordingBackend : public HeadlessBackend {
-public:
-    using HeadlessBackend::HeadlessBackend;
-    BoxId OpenBox(const BoxRequest& request) override
-    {
-        requests.push_back(request);
-        return HeadlessBackend::OpenBox(request);
-    }
-    std::vector<BoxRequest> requests;
-};
 
 std::size_t FirstLineWith(const std::vector<std::string>& lines, std::string_view text)
 {

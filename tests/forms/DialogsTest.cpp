@@ -4,24 +4,16 @@
 #include "platform/forms/TApplication.h"
 #include "platform/runtime/Texts.h"
 #include "support/HeadlessSession.h"
+#include "support/RecordingBackend.h"
 
 #include <gtest/gtest.h>
 
 using namespace kv;
 using kv::test::HeadlessSession;
+using kv::test::RecordingBackend;
 
 namespace {
 
-class RecordingBackend : public HeadlessBackend {
-public:
-    using HeadlessBackend::HeadlessBackend;
-    BoxId OpenBox(const BoxRequest& request) override
-    {
-        requests.push_back(request);
-        return HeadlessBackend::OpenBox(request);
-    }
-    std::vector<BoxRequest> requests;
-};
 
 struct Button {
     std::string caption;
