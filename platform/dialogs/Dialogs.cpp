@@ -19,7 +19,7 @@ constexpr ButtonKind ButtonKinds[] = {
     { TMsgDlgBtn::mbYes, Texts::ButtonYes, mrYes },
     { TMsgDlgBtn::mbNo, Texts::ButtonNo, mrNo },
     { TMsgDlgBtn::mbOK, Texts::ButtonOk, mrOk },
-    { TMsgDlgBtn::mbCancel, "キャンセル", mrCancel },
+    { TMsgDlgBtn::mbCancel, Texts::ButtonCancel, mrCancel },
 };
 
 struct DialogKind {
@@ -28,9 +28,9 @@ struct DialogKind {
     BoxIcon icon;
 };
 constexpr DialogKind DialogKinds[] = {
-    { TMsgDlgType::mtWarning, "警告", BoxIcon::Error },
-    { TMsgDlgType::mtError, "エラー", BoxIcon::Error },
-    { TMsgDlgType::mtInformation, "情報", BoxIcon::None },
+    { TMsgDlgType::mtWarning, Texts::WarningCaption, BoxIcon::Error },
+    { TMsgDlgType::mtError, Texts::ErrorCaption, BoxIcon::Error },
+    { TMsgDlgType::mtInformation, Texts::InformationCaption, BoxIcon::None },
     { TMsgDlgType::mtConfirmation, Texts::ConfirmationCaption, BoxIcon::Question },
     { TMsgDlgType::mtCustom, nullptr, BoxIcon::None },
 };

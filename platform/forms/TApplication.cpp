@@ -92,7 +92,7 @@ void TApplication::HandleBackendEvents()
     for (const BackendEvent& event : GetBackend().TakeEvents()) {
         switch (event.kind) {
         case BackendEvent::Kind::BoxAnswered:
-            m_answers.emplace_back(event.box, event.result);
+            m_answers[event.box] = event.result;
             break;
         case BackendEvent::Kind::CloseRequested:
             for (TForm* form : m_forms)
@@ -135,13 +135,8 @@ int TApplication::ShowModalBox(const BoxRequest& request)
 {
     std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
     const BoxId box = GetBackend().OpenBox(request);
-    auto answered = [this, box] {
-        return std::any_of(m_answers.begin(), m_answers.end(), [box](const auto& a) { return a.first == box; });
-    };
-    ProcessMessagesUntil(answered);
-    auto found = std::find_if(m_answers.begin(), m_answers.end(), [box](const auto& a) { return a.first == box; });
-    const int result = found->second;
-    m_answers.erase(found);
+    ProcessMessagesUntil([this, box] { return m_answers.contains(box); });
+    const int result = m_answers.extract(box).mapped();
     static constexpr const char* kindNames[] = { "message", "confirm", "error" };
     TraceEvent("box",
         { { "kind", kindNames[int(request.kind)] }, { "caption", request.caption }, { "text", request.text },

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,7 @@ private:
     std::vector<std::unique_ptr<TForm>> m_ownedForms;
     std::vector<TForm*> m_forms;
     std::vector<TTimer*> m_timers;
-    std::vector<std::pair<BoxId, int>> m_answers;
+    std::map<BoxId, int> m_answers; // answers that arrived for boxes still waiting in a nested loop
     TForm* m_mainForm = nullptr;
     bool m_terminated = false;
     bool m_errorShown = false;

@@ -23,17 +23,17 @@ TForm::~TForm()
 }
 
 // Before the native window exists, the backend tells the margins a new window will have.
-FrameMargins TForm::Margins() { return Application->GetBackend().WindowFrameMargins(m_window); }
+FrameMargins TForm::Margins() const { return Application->GetBackend().WindowFrameMargins(m_window); }
 
 int TForm::Width() const
 {
-    const FrameMargins margins = const_cast<TForm*>(this)->Margins();
+    const FrameMargins margins = Margins();
     return m_clientWidth + margins.left + margins.right;
 }
 
 int TForm::Height() const
 {
-    const FrameMargins margins = const_cast<TForm*>(this)->Margins();
+    const FrameMargins margins = Margins();
     return m_clientHeight + margins.top + margins.bottom;
 }
 
@@ -114,11 +114,11 @@ void TForm::SetVisible(bool visible)
     if (visible == m_visible)
         return;
     m_visible = visible;
-    if (m_visible) {
-        PaintIfNeeded();
+    const WindowId window = Handle();
+    // The first frame the user sees is already the painted client area.
+    if (m_visible)
         PresentIfNeeded();
-    }
-    Application->GetBackend().SetWindowVisible(Handle(), m_visible);
+    Application->GetBackend().SetWindowVisible(window, m_visible);
     TraceWindowIfChanged();
 }
 
@@ -143,7 +143,7 @@ WindowId TForm::Handle()
         style.stayOnTop = m_formStyle == TFormStyle::fsStayOnTop;
         m_window = backend.CreateNativeWindow(style, std::max(m_clientWidth, 1), std::max(m_clientHeight, 1));
         backend.MoveWindow(m_window, m_left, m_top);
-        m_dirty = true;
+        m_unpresented = true;
     }
     return m_window;
 }
@@ -169,15 +169,16 @@ void TForm::PaintIfNeeded()
         return;
     m_dirty = false;
     Paint(m_canvas);
+    m_unpresented = true;
 }
 
+// A paint that happened for a reader of Canvas (the snapshot) still reaches the screen here.
 void TForm::PresentIfNeeded()
 {
-    const bool changed = m_dirty;
     PaintIfNeeded();
-    if (!m_window || !(changed || !m_presented))
+    if (!m_window || !m_unpresented)
         return;
-    m_presented = true;
+    m_unpresented = false;
     Application->GetBackend().PresentClient(m_window,
         PixelView { m_framebuffer.Width() > 0 ? m_framebuffer.ScanLine(0) : nullptr, m_framebuffer.Width(),
             m_framebuffer.Height(), m_framebuffer.Width() });

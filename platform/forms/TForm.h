@@ -107,7 +107,7 @@ protected:
     virtual void AlignControls(int clientWidth, int clientHeight);
 
 private:
-    FrameMargins Margins();
+    FrameMargins Margins() const;
     void ClientSizeChanged();
     void TraceWindowIfChanged();
     void PaintIfNeeded();
@@ -124,7 +124,7 @@ private:
     TFont m_font;
     WindowId m_window = 0;
     bool m_dirty = true;
-    bool m_presented = false;
+    bool m_unpresented = true; // painted pixels the backend has not shown yet
     TBitmap m_framebuffer;
     TCanvas m_canvas { m_framebuffer };
     std::vector<TControl*> m_controls;

@@ -17,6 +17,10 @@ inline constexpr const char* ConfirmationCaption = "確認";
 inline constexpr const char* ButtonOk = "OK";
 inline constexpr const char* ButtonYes = "はい(&Y)";
 inline constexpr const char* ButtonNo = "いいえ(&N)";
+inline constexpr const char* ButtonCancel = "キャンセル";
+inline constexpr const char* WarningCaption = "警告";
+inline constexpr const char* ErrorCaption = "エラー";
+inline constexpr const char* InformationCaption = "情報";
 
 // Output. The tilde is U+FF5E FULLWIDTH TILDE, the character code page 932 stores as 0x81 0x60.
 inline constexpr const char* OutputPrefix = "Tessaro(OS9) ～ ";
