@@ -1,6 +1,7 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
 // JPEG corpora, many damaged on purpose) and every fuzzing finding, through the whole program:
 // each run ends normally, with or without an error box, and saves a complete JPEG.
+#include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
 
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -53,28 +52,7 @@ pid_t Start(const PictureRun& run)
     fs::create_directories(run.folder);
     const fs::path link = run.folder / ("picture" + run.picture.extension().string());
     fs::create_symlink(run.picture, link);
-    std::vector<std::string> environment = {"KELVANE_BACKEND=headless"};
-    for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            environment.push_back(std::string(name) + "=" + value);
-    const std::string program = KELVANE_PROGRAM;
-    const std::string errorPath = (run.folder / "stderr.txt").string();
-    const std::string argument = link.string();
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-        const int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (error < 0 || ::dup2(error, STDERR_FILENO) < 0 || ::dup2(error, STDOUT_FILENO) < 0)
-            ::_exit(126);
-        ::execve(argv[0], argv, envp.data());
-        ::_exit(127);
-    }
-    return child;
+    return StartProgram({.arguments = {link.string()}}, run.folder);
 }
 
 TEST(ExternalPictures, EveryPictureRunsToASavedFile)

@@ -36,8 +36,9 @@ struct ProgramResult {
     std::string errorOutput;
 };
 
-// Runs `run` and keeps its trace and standard error in `scratch`, a folder of the test's own.
-inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::path& scratch)
+// Starts `run` without waiting for it; its trace and standard error go to `scratch`, a folder of
+// the test's own. Returns the child's process id (negative when fork failed).
+inline pid_t StartProgram(const ProgramRun& run, const std::filesystem::path& scratch)
 {
     const std::string tracePath = (scratch / "trace.jsonl").string();
     const std::string errorPath = (scratch / "stderr.txt").string();
@@ -78,7 +79,14 @@ inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::pa
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    return child;
+}
+
+// Runs `run` to its end and collects what StartProgram left in `scratch`.
+inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::path& scratch)
+{
     ProgramResult result;
+    const pid_t child = StartProgram(run, scratch);
     if (child < 0) {
         ADD_FAILURE() << "fork failed";
         return result;
@@ -89,8 +97,8 @@ inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::pa
         result.exitStatus = WEXITSTATUS(status);
     else
         ADD_FAILURE() << "the program did not exit normally (status " << status << ")";
-    result.trace = ReadTrace(tracePath);
-    std::ifstream errorFile(errorPath, std::ios::binary);
+    result.trace = ReadTrace((scratch / "trace.jsonl").string());
+    std::ifstream errorFile(scratch / "stderr.txt", std::ios::binary);
     result.errorOutput.assign(std::istreambuf_iterator<char>(errorFile), std::istreambuf_iterator<char>());
     return result;
 }
