@@ -13,7 +13,8 @@
 
 TMainForm1* MainForm1 = nullptr;
 
-TMainForm1::TMainForm1(kv::TComponent* Owner) : kv::TForm(Owner)
+TMainForm1::TMainForm1(kv::TComponent* Owner)
+    : kv::TForm(Owner)
 {
     PublishField("Panel1", Panel1);
     PublishField("Image1", Image1);
@@ -61,7 +62,7 @@ void TMainForm1::TakeDroppedFile()
     if (!kv::FileExists(FilePath))
         return;
     FileExt = kv::ExtractFileExt(FilePath);
-    static constexpr const char* acceptedExtensions[] = { ".BMP ", ".JPG ", ".JPEG " };
+    static constexpr const char* acceptedExtensions[] = {".BMP ", ".JPG ", ".JPEG "};
     bool accepted = false;
     for (const char* extension : acceptedExtensions) {
         if (kv::AnsiCompareText(extension, FileExt) == 0) {
@@ -81,13 +82,19 @@ void TMainForm1::PromptForFile()
     kv::MessageBeep(kv::MB_OK);
     kv::ShowMessage(kv::Texts::DropPrompt);
     if (kv::MessageDlg(kv::Texts::InfoQuestion, kv::TMsgDlgType::mtConfirmation,
-            { kv::TMsgDlgBtn::mbYes, kv::TMsgDlgBtn::mbNo }, 0)
+            {kv::TMsgDlgBtn::mbYes, kv::TMsgDlgBtn::mbNo}, 0)
         == kv::mrYes) {
         const std::string baseName = kv::ExtractFileName(kv::ChangeFileExt(kv::ParamStr(0), ""));
         kv::ShellExecute(Handle(), "OPEN", InfoPageUrl + baseName, "", "", kv::SW_SHOW);
     }
 }
 
-void TMainForm1::Paint(kv::TCanvas& client) { PaintFrame(*this, client); }
+void TMainForm1::Paint(kv::TCanvas& client)
+{
+    PaintFrame(*this, client);
+}
 
-void TMainForm1::AlignControls(int clientWidth, int clientHeight) { LayoutFrame(*this, clientWidth, clientHeight); }
+void TMainForm1::AlignControls(int clientWidth, int clientHeight)
+{
+    LayoutFrame(*this, clientWidth, clientHeight);
+}

@@ -10,7 +10,10 @@
 
 namespace {
 
-double Milliseconds(const timeval& value) { return value.tv_sec * 1e3 + value.tv_usec / 1e3; }
+double Milliseconds(const timeval& value)
+{
+    return value.tv_sec * 1e3 + value.tv_usec / 1e3;
+}
 
 } // namespace
 

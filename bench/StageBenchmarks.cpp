@@ -54,7 +54,7 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, JpegKind kind)
     jpeg_start_compress(&info, TRUE);
     const bench::SyntheticPicture picture(width, height);
     std::vector<std::uint8_t> row(std::size_t(width) * 3);
-    JSAMPROW rows[1] = { row.data() };
+    JSAMPROW rows[1] = {row.data()};
     while (info.next_scanline < info.image_height) {
         picture.Row(int(info.next_scanline), row.data());
         jpeg_write_scanlines(&info, rows, 1);
@@ -74,7 +74,8 @@ public:
         m_path = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp"))
             + "/kelvane-bench-" + std::to_string(getpid()) + suffix;
         std::FILE* file = std::fopen(m_path.c_str(), "wb");
-        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()
+            || std::fclose(file) != 0)
             std::abort();
     }
     ~TemporaryFile() { std::remove(m_path.c_str()); }
@@ -89,7 +90,7 @@ const TemporaryFile& JpegFile(JpegKind kind)
     static std::map<JpegKind, std::unique_ptr<TemporaryFile>> files;
     auto& file = files[kind];
     if (!file) {
-        const char* suffixes[] = { "-baseline.jpg", "-progressive.jpg", "-restart.jpg" };
+        const char* suffixes[] = {"-baseline.jpg", "-progressive.jpg", "-restart.jpg"};
         file = std::make_unique<TemporaryFile>(
             suffixes[int(kind)], MakeJpeg(PictureWidth, PictureHeight, kind));
     }
@@ -149,7 +150,7 @@ constexpr kv::TRect CentredRegion(int width, int height)
 {
     const int left = (width - ShownWidth) / 2;
     const int top = (height - ShownHeight) / 2;
-    return { left, top, left + ShownWidth, top + ShownHeight };
+    return {left, top, left + ShownWidth, top + ShownHeight};
 }
 
 void HeaderParse(benchmark::State& state)
@@ -172,10 +173,14 @@ void RegionDecode(benchmark::State& state)
         image.ReadRegion(CentredRegion(image.Width(), image.Height()), pixels.data(), ShownWidth);
         benchmark::DoNotOptimize(pixels.data());
     }
-    const char* labels[] = { "baseline", "progressive", "restart markers" };
+    const char* labels[] = {"baseline", "progressive", "restart markers"};
     state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(RegionDecode)->Arg(int(JpegKind::Baseline))->Arg(int(JpegKind::Progressive))->Arg(int(JpegKind::Restart))->Unit(benchmark::kMillisecond);
+BENCHMARK(RegionDecode)
+    ->Arg(int(JpegKind::Baseline))
+    ->Arg(int(JpegKind::Progressive))
+    ->Arg(int(JpegKind::Restart))
+    ->Unit(benchmark::kMillisecond);
 
 // Drawing an in-memory bitmap centred into the content area through a canvas: the clipping
 // and copying around the decode.
@@ -199,7 +204,8 @@ void Encode(benchmark::State& state)
     for (int y = 0; y < ClientSide; ++y) {
         synthetic.Row(y, rgb.data());
         for (int x = 0; x < ClientSide; ++x)
-            client.ScanLine(y)[x] = kv::RGB(rgb[3 * std::size_t(x)], rgb[3 * std::size_t(x) + 1], rgb[3 * std::size_t(x) + 2]);
+            client.ScanLine(y)[x]
+                = kv::RGB(rgb[3 * std::size_t(x)], rgb[3 * std::size_t(x) + 1], rgb[3 * std::size_t(x) + 2]);
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(kv::EncodeJpeg(client.ScanLine(0), ClientSide, ClientSide, ClientSide, 80));

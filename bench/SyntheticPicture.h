@@ -57,7 +57,10 @@ private:
         return h;
     }
     static std::uint8_t Clamp(int value) { return std::uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
-    float Wave(double phase) const { return m_wave[std::size_t(std::int64_t(phase * TableSize) & (TableSize - 1))]; }
+    float Wave(double phase) const
+    {
+        return m_wave[std::size_t(std::int64_t(phase * TableSize) & (TableSize - 1))];
+    }
 
     int m_width;
     int m_height;

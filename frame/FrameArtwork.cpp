@@ -61,19 +61,19 @@ struct ColorLetter {
     FrameColor color;
 };
 constexpr ColorLetter ColorLetters[] = {
-    { 'O', Outline },
-    { 'X', BoxLine },
-    { 'D', DropShadow },
-    { 'g', DarkGrey },
-    { 's', Shadow },
-    { 'm', MidGrey },
-    { 'v', Silver },
-    { 'f', Face },
-    { 'p', PaleGrey },
-    { 'l', Light },
-    { 'h', Highlight },
-    { 'b', Bright },
-    { 'w', NearWhite },
+    {'O', Outline},
+    {'X', BoxLine},
+    {'D', DropShadow},
+    {'g', DarkGrey},
+    {'s', Shadow},
+    {'m', MidGrey},
+    {'v', Silver},
+    {'f', Face},
+    {'p', PaleGrey},
+    {'l', Light},
+    {'h', Highlight},
+    {'b', Bright},
+    {'w', NearWhite},
 };
 
 constexpr std::optional<FrameColor> ColorOfLetter(char letter)
@@ -139,61 +139,61 @@ void PaintLines(PieceGrid& grid, const LineArt& art)
 
 // Every row of the title-bar middle is one colour, so stretching it sideways changes nothing.
 constexpr LineRun TitleMiddleColumns[] = {
-    { 0, 8, "OhffffffffffffffffffsO" },
+    {0, 8, "OhffffffffffffffffffsO"},
 };
 
 // The two mark rows 60 and 61 are grooves across the border.
 constexpr LineRun LeftBorderRows[] = {
-    { 0, 59, "OhffsO" },
-    { 60, 60, "OgsggO" },
-    { 61, 61, "OhhhhO" },
-    { 62, 74, "OhffsO" },
+    {0, 59, "OhffsO"},
+    {60, 60, "OgsggO"},
+    {61, 61, "OhhhhO"},
+    {62, 74, "OhffsO"},
 };
 
 // From the mark down the lit line turns bright and the outermost column drop shadow.
 constexpr LineRun RightBorderRows[] = {
-    { 0, 59, "OhffsOO" },
-    { 60, 60, "ObsssOD" },
-    { 61, 61, "ObhhhOD" },
-    { 62, 74, "ObffsOD" },
+    {0, 59, "OhffsOO"},
+    {60, 60, "ObsssOD"},
+    {61, 61, "ObhhhOD"},
+    {62, 74, "ObffsOD"},
 };
 
 // Marks at columns 14-15 and 136-137; from column 135 on the lit line is bright.
 constexpr LineRun BottomBorderColumns[] = {
-    { 0, 13, "OhffsOD" },
-    { 14, 14, "OssssOD" },
-    { 15, 15, "OhhhhOD" },
-    { 16, 134, "OhffsOD" },
-    { 135, 135, "ObffsOD" },
-    { 136, 136, "ObgggOD" },
-    { 137, 137, "ObhhhOD" },
-    { 138, 149, "ObffsOD" },
+    {0, 13, "OhffsOD"},
+    {14, 14, "OssssOD"},
+    {15, 15, "OhhhhOD"},
+    {16, 134, "OhffsOD"},
+    {135, 135, "ObffsOD"},
+    {136, 136, "ObgggOD"},
+    {137, 137, "ObhhhOD"},
+    {138, 149, "ObffsOD"},
 };
 
 constexpr LineRun BottomLeftCornerRows[] = {
-    { 0, 0, "OhffsO" },
-    { 1, 1, "Ohffsh" },
-    { 2, 3, "Ohffff" },
-    { 4, 4, "Ohssss" },
-    { 5, 5, "OOOOOO" },
-    { 6, 6, "OOODDD" },
+    {0, 0, "OhffsO"},
+    {1, 1, "Ohffsh"},
+    {2, 3, "Ohffff"},
+    {4, 4, "Ohssss"},
+    {5, 5, "OOOOOO"},
+    {6, 6, "OOODDD"},
 };
 
 constexpr LineRun BottomRightCornerRows[] = {
-    { 0, 0, "ObffsOD" },
-    { 1, 1, "bbffsOD" },
-    { 2, 3, "ffffsOD" },
-    { 4, 4, "sssssOD" },
-    { 5, 5, "OOOOOOD" },
-    { 6, 6, "DDDDDDD" },
+    {0, 0, "ObffsOD"},
+    {1, 1, "bbffsOD"},
+    {2, 3, "ffffsOD"},
+    {4, 4, "sssssOD"},
+    {5, 5, "OOOOOOD"},
+    {6, 6, "DDDDDDD"},
 };
 
-constexpr LineArt TitleMiddleArt { LineAxis::Columns, TitleMiddleColumns };
-constexpr LineArt LeftBorderArt { LineAxis::Rows, LeftBorderRows };
-constexpr LineArt RightBorderArt { LineAxis::Rows, RightBorderRows };
-constexpr LineArt BottomBorderArt { LineAxis::Columns, BottomBorderColumns };
-constexpr LineArt BottomLeftCornerArt { LineAxis::Rows, BottomLeftCornerRows };
-constexpr LineArt BottomRightCornerArt { LineAxis::Rows, BottomRightCornerRows };
+constexpr LineArt TitleMiddleArt {LineAxis::Columns, TitleMiddleColumns};
+constexpr LineArt LeftBorderArt {LineAxis::Rows, LeftBorderRows};
+constexpr LineArt RightBorderArt {LineAxis::Rows, RightBorderRows};
+constexpr LineArt BottomBorderArt {LineAxis::Columns, BottomBorderColumns};
+constexpr LineArt BottomLeftCornerArt {LineAxis::Rows, BottomLeftCornerRows};
+constexpr LineArt BottomRightCornerArt {LineAxis::Rows, BottomRightCornerRows};
 
 static_assert(IsWellFormed(TitleMiddleArt, FramePiece::TitleMiddle));
 static_assert(IsWellFormed(LeftBorderArt, FramePiece::LeftBorder));
@@ -289,12 +289,30 @@ void PaintTitleRight(PieceGrid& grid)
 
 // ---- The piece table and the file format -------------------------------------------------
 
-void PaintTitleMiddle(PieceGrid& grid) { PaintLines(grid, TitleMiddleArt); }
-void PaintLeftBorder(PieceGrid& grid) { PaintLines(grid, LeftBorderArt); }
-void PaintRightBorder(PieceGrid& grid) { PaintLines(grid, RightBorderArt); }
-void PaintBottomBorder(PieceGrid& grid) { PaintLines(grid, BottomBorderArt); }
-void PaintBottomLeftCorner(PieceGrid& grid) { PaintLines(grid, BottomLeftCornerArt); }
-void PaintBottomRightCorner(PieceGrid& grid) { PaintLines(grid, BottomRightCornerArt); }
+void PaintTitleMiddle(PieceGrid& grid)
+{
+    PaintLines(grid, TitleMiddleArt);
+}
+void PaintLeftBorder(PieceGrid& grid)
+{
+    PaintLines(grid, LeftBorderArt);
+}
+void PaintRightBorder(PieceGrid& grid)
+{
+    PaintLines(grid, RightBorderArt);
+}
+void PaintBottomBorder(PieceGrid& grid)
+{
+    PaintLines(grid, BottomBorderArt);
+}
+void PaintBottomLeftCorner(PieceGrid& grid)
+{
+    PaintLines(grid, BottomLeftCornerArt);
+}
+void PaintBottomRightCorner(PieceGrid& grid)
+{
+    PaintLines(grid, BottomRightCornerArt);
+}
 
 struct PieceArtwork {
     FramePiece piece;
@@ -303,14 +321,14 @@ struct PieceArtwork {
 
 // Indexed by FramePiece.
 constexpr PieceArtwork Artwork[] = {
-    { FramePiece::TitleLeft, PaintTitleLeft },
-    { FramePiece::TitleRight, PaintTitleRight },
-    { FramePiece::BottomLeftCorner, PaintBottomLeftCorner },
-    { FramePiece::BottomRightCorner, PaintBottomRightCorner },
-    { FramePiece::LeftBorder, PaintLeftBorder },
-    { FramePiece::TitleMiddle, PaintTitleMiddle },
-    { FramePiece::BottomBorder, PaintBottomBorder },
-    { FramePiece::RightBorder, PaintRightBorder },
+    {FramePiece::TitleLeft, PaintTitleLeft},
+    {FramePiece::TitleRight, PaintTitleRight},
+    {FramePiece::BottomLeftCorner, PaintBottomLeftCorner},
+    {FramePiece::BottomRightCorner, PaintBottomRightCorner},
+    {FramePiece::LeftBorder, PaintLeftBorder},
+    {FramePiece::TitleMiddle, PaintTitleMiddle},
+    {FramePiece::BottomBorder, PaintBottomBorder},
+    {FramePiece::RightBorder, PaintRightBorder},
 };
 static_assert(
     [] {
@@ -391,7 +409,10 @@ std::vector<std::uint8_t> EncodeBitmapFile(const PieceGrid& grid)
 
 } // namespace
 
-std::vector<std::uint8_t> FramePieceBitmapFile(FramePiece piece) { return EncodeBitmapFile(DrawPiece(piece)); }
+std::vector<std::uint8_t> FramePieceBitmapFile(FramePiece piece)
+{
+    return EncodeBitmapFile(DrawPiece(piece));
+}
 
 std::optional<std::vector<std::uint8_t>> FramePieceBitmapFileByName(std::string_view resourceName)
 {

@@ -29,16 +29,16 @@ struct FramePieceInfo {
 };
 
 // One row per piece, in the order of FramePiece.
-inline constexpr std::array<FramePieceInfo, 8> FramePieces = { {
-    { FramePiece::TitleLeft, "Image4", "FRAME_TITLE_LEFT", 38, 22 },
-    { FramePiece::TitleRight, "Image5", "FRAME_TITLE_RIGHT", 55, 22 },
-    { FramePiece::BottomLeftCorner, "Image6", "FRAME_BOTTOM_LEFT", 6, 7 },
-    { FramePiece::BottomRightCorner, "Image7", "FRAME_BOTTOM_RIGHT", 7, 7 },
-    { FramePiece::LeftBorder, "Image8", "FRAME_LEFT_BORDER", 6, 75 },
-    { FramePiece::TitleMiddle, "Image9", "FRAME_TITLE_MIDDLE", 9, 22 },
-    { FramePiece::BottomBorder, "Image10", "FRAME_BOTTOM_BORDER", 150, 7 },
-    { FramePiece::RightBorder, "Image11", "FRAME_RIGHT_BORDER", 7, 75 },
-} };
+inline constexpr std::array<FramePieceInfo, 8> FramePieces = {{
+    {FramePiece::TitleLeft, "Image4", "FRAME_TITLE_LEFT", 38, 22},
+    {FramePiece::TitleRight, "Image5", "FRAME_TITLE_RIGHT", 55, 22},
+    {FramePiece::BottomLeftCorner, "Image6", "FRAME_BOTTOM_LEFT", 6, 7},
+    {FramePiece::BottomRightCorner, "Image7", "FRAME_BOTTOM_RIGHT", 7, 7},
+    {FramePiece::LeftBorder, "Image8", "FRAME_LEFT_BORDER", 6, 75},
+    {FramePiece::TitleMiddle, "Image9", "FRAME_TITLE_MIDDLE", 9, 22},
+    {FramePiece::BottomBorder, "Image10", "FRAME_BOTTOM_BORDER", 150, 7},
+    {FramePiece::RightBorder, "Image11", "FRAME_RIGHT_BORDER", 7, 75},
+}};
 
 static_assert(
     [] {
@@ -54,8 +54,14 @@ constexpr const FramePieceInfo& FramePieceDescription(FramePiece piece)
 {
     return FramePieces[std::size_t(piece)];
 }
-constexpr const char* FramePieceComponentName(FramePiece piece) { return FramePieceDescription(piece).component; }
-constexpr const char* FramePieceResourceName(FramePiece piece) { return FramePieceDescription(piece).resourceName; }
+constexpr const char* FramePieceComponentName(FramePiece piece)
+{
+    return FramePieceDescription(piece).component;
+}
+constexpr const char* FramePieceResourceName(FramePiece piece)
+{
+    return FramePieceDescription(piece).resourceName;
+}
 
 constexpr std::optional<FramePiece> FramePieceByResourceName(std::string_view resourceName)
 {
@@ -80,4 +86,5 @@ constexpr std::optional<FramePiece> FramePieceByComponentName(std::string_view c
 [[nodiscard]] std::vector<std::uint8_t> FramePieceBitmapFile(FramePiece piece);
 
 // The same, looked up by resource name; nothing for a name that is no frame piece.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> FramePieceBitmapFileByName(std::string_view resourceName);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> FramePieceBitmapFileByName(
+    std::string_view resourceName);

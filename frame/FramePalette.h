@@ -39,7 +39,10 @@ inline constexpr std::array<kv::TColor, 13> FramePalette = {
     0xFFFFFE, // NearWhite
 };
 
-constexpr kv::TColor RgbOf(FrameColor color) { return FramePalette[std::size_t(color)]; }
+constexpr kv::TColor RgbOf(FrameColor color)
+{
+    return FramePalette[std::size_t(color)];
+}
 
 // The shading inside each title-bar box runs through these seven, dark to light.
 inline constexpr std::array<FrameColor, 7> FrameBoxRamp = {

@@ -29,7 +29,7 @@ void TMainForm1::Button1Click(kv::TObject*)
     Image1->SetAutoSize(false);
     Image1->SetWidth(ClientWidth());
     Image1->SetHeight(ClientHeight());
-    const kv::TRect clientRect { 0, 0, ClientWidth(), ClientHeight() };
+    const kv::TRect clientRect {0, 0, ClientWidth(), ClientHeight()};
     Image1->Canvas().CopyRect(clientRect, Canvas(), clientRect);
 
     bitmap->Assign(*Image1->Picture().Bitmap());
@@ -40,5 +40,6 @@ void TMainForm1::Button1Click(kv::TObject*)
     bitmap.reset();
 
     kv::MessageBeep(0);
-    kv::ShowMessage(kv::IntToStr(Image2->Width()) + " x " + kv::IntToStr(Image2->Height()) + kv::Texts::CompletionSuffix);
+    kv::ShowMessage(
+        kv::IntToStr(Image2->Width()) + " x " + kv::IntToStr(Image2->Height()) + kv::Texts::CompletionSuffix);
 }

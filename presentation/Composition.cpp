@@ -13,7 +13,7 @@ int ClientSideForPicture(int width, int height)
 
 PictureOffset CentredOffset(int contentWidth, int contentHeight, int pictureWidth, int pictureHeight)
 {
-    return { (contentWidth - pictureWidth) / 2, (contentHeight - pictureHeight) / 2 };
+    return {(contentWidth - pictureWidth) / 2, (contentHeight - pictureHeight) / 2};
 }
 
 void TMainForm1::FitAndCompose()

@@ -24,33 +24,37 @@ ParkingPlace DesignedParking(std::int32_t direction, int screenWidth, int screen
 {
     switch (direction) {
     case FromLeft:
-        return { -620, (screenHeight - 600) / 2 };
+        return {-620, (screenHeight - 600) / 2};
     case FromRight:
-        return { screenWidth + 620, (screenHeight - 600) / 2 };
+        return {screenWidth + 620, (screenHeight - 600) / 2};
     case FromTop:
-        return { (screenWidth - 600) / 2, -620 };
+        return {(screenWidth - 600) / 2, -620};
     case FromBottom:
-        return { (screenWidth - 600) / 2, screenHeight + 620 };
+        return {(screenWidth - 600) / 2, screenHeight + 620};
     }
-    return { 0, 0 };
+    return {0, 0};
 }
 
-ParkingPlace ResizedParking(std::int32_t direction, int screenWidth, int screenHeight, int windowWidth, int windowHeight)
+ParkingPlace ResizedParking(
+    std::int32_t direction, int screenWidth, int screenHeight, int windowWidth, int windowHeight)
 {
     switch (direction) {
     case FromLeft:
-        return { -windowWidth - 20, (screenHeight - windowHeight) / 2 };
+        return {-windowWidth - 20, (screenHeight - windowHeight) / 2};
     case FromRight:
-        return { windowWidth + 620, (screenHeight - windowHeight) / 2 };
+        return {windowWidth + 620, (screenHeight - windowHeight) / 2};
     case FromTop:
-        return { (screenWidth - windowWidth) / 2, -windowHeight - 20 };
+        return {(screenWidth - windowWidth) / 2, -windowHeight - 20};
     case FromBottom:
-        return { (screenWidth - windowWidth) / 2, windowHeight + 620 };
+        return {(screenWidth - windowWidth) / 2, windowHeight + 620};
     }
-    return { 0, 0 };
+    return {0, 0};
 }
 
-void TMainForm1::ChooseDirection() { Direction = DirectionForMinute(kv::StrToInt(kv::FormatLocalTime("%M"))); }
+void TMainForm1::ChooseDirection()
+{
+    Direction = DirectionForMinute(kv::StrToInt(kv::FormatLocalTime("%M")));
+}
 
 void TMainForm1::ParkDesigned()
 {
@@ -61,7 +65,8 @@ void TMainForm1::ParkDesigned()
 
 void TMainForm1::ParkResized()
 {
-    const ParkingPlace place = ResizedParking(Direction, kv::Screen->Width(), kv::Screen->Height(), Width(), Height());
+    const ParkingPlace place
+        = ResizedParking(Direction, kv::Screen->Width(), kv::Screen->Height(), Width(), Height());
     SetTop(place.top);
     SetLeft(place.left);
 }

@@ -17,4 +17,5 @@ ParkingPlace DesignedParking(std::int32_t direction, int screenWidth, int screen
 // Parking for the resized window of outer size windowWidth × windowHeight. The right and bottom
 // sides add 620 to the window's own size, not to the screen's: on a large screen the window then
 // starts partly or wholly on screen.
-ParkingPlace ResizedParking(std::int32_t direction, int screenWidth, int screenHeight, int windowWidth, int windowHeight);
+ParkingPlace ResizedParking(
+    std::int32_t direction, int screenWidth, int screenHeight, int windowWidth, int windowHeight);

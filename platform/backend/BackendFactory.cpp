@@ -26,8 +26,8 @@ std::string FolderOf(const std::string& path)
 std::unique_ptr<Backend> LoadQtBackend(std::string& error)
 {
     const std::string programFolder = FolderOf(ParamStr(0));
-    const std::string candidates[] = { programFolder + "/" + QtBackendModuleName,
-        programFolder + "/../lib/kelvane/" + QtBackendModuleName };
+    const std::string candidates[] = {
+        programFolder + "/" + QtBackendModuleName, programFolder + "/../lib/kelvane/" + QtBackendModuleName};
     void* module = nullptr;
     for (const auto& candidate : candidates) {
         module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -38,7 +38,8 @@ void ReportOnce(const std::string& message)
 
 void ReportMalformed(const char* name, std::string_view value, const char* expected, const char* fallback)
 {
-    ReportOnce(std::string(name) + "='" + std::string(value) + "' is not " + expected + "; using " + fallback);
+    ReportOnce(
+        std::string(name) + "='" + std::string(value) + "' is not " + expected + "; using " + fallback);
 }
 
 // A whole decimal number without sign or blanks.
@@ -55,16 +56,17 @@ ScreenSize ScreenSetting()
 {
     const std::string_view value = Environment("KELVANE_SCREEN");
     if (value.empty())
-        return { DefaultScreenWidth, DefaultScreenHeight };
+        return {DefaultScreenWidth, DefaultScreenHeight};
     const std::size_t cross = value.find('x');
     if (cross != std::string_view::npos) {
         const auto width = ParseCount(value.substr(0, cross));
         const auto height = ParseCount(value.substr(cross + 1));
-        if (width && height && *width >= 1 && *width <= MaxScreenSide && *height >= 1 && *height <= MaxScreenSide)
-            return { int(*width), int(*height) };
+        if (width && height && *width >= 1 && *width <= MaxScreenSide && *height >= 1
+            && *height <= MaxScreenSide)
+            return {int(*width), int(*height)};
     }
     ReportMalformed("KELVANE_SCREEN", value, "WIDTHxHEIGHT (1 to 65536 each)", "1024x768");
-    return { DefaultScreenWidth, DefaultScreenHeight };
+    return {DefaultScreenWidth, DefaultScreenHeight};
 }
 
 std::optional<ScriptedAnswer::Kind> ParseAnswer(std::string_view word)
@@ -74,10 +76,10 @@ std::optional<ScriptedAnswer::Kind> ParseAnswer(std::string_view word)
         ScriptedAnswer::Kind kind;
     };
     static constexpr Name names[] = {
-        { "ok", ScriptedAnswer::Kind::Ok },
-        { "yes", ScriptedAnswer::Kind::Yes },
-        { "no", ScriptedAnswer::Kind::No },
-        { "close", ScriptedAnswer::Kind::Close },
+        {"ok", ScriptedAnswer::Kind::Ok},
+        {"yes", ScriptedAnswer::Kind::Yes},
+        {"no", ScriptedAnswer::Kind::No},
+        {"close", ScriptedAnswer::Kind::Close},
     };
     for (const auto& name : names)
         if (name.word == word)
@@ -109,11 +111,20 @@ BackendChoice BackendSetting()
     return BackendChoice::Auto;
 }
 
-bool DisplayAvailable() { return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty(); }
+bool DisplayAvailable()
+{
+    return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+}
 
-int ScreenWidthSetting() { return ScreenSetting().width; }
+int ScreenWidthSetting()
+{
+    return ScreenSetting().width;
+}
 
-int ScreenHeightSetting() { return ScreenSetting().height; }
+int ScreenHeightSetting()
+{
+    return ScreenSetting().height;
+}
 
 std::vector<ScriptedAnswer> AnswersSetting()
 {
@@ -131,7 +142,7 @@ std::vector<ScriptedAnswer> AnswersSetting()
                 "each box's cancel button");
             return {};
         }
-        answers.push_back({ *kind });
+        answers.push_back({*kind});
         if (comma == std::string_view::npos)
             return answers;
         rest.remove_prefix(comma + 1);
@@ -147,7 +158,8 @@ std::int64_t AnswerDelaySetting()
     constexpr std::int64_t maxDelayMs = 24LL * 60 * 60 * 1000;
     if (const auto delay = ParseCount(value); delay && *delay <= maxDelayMs)
         return *delay;
-    ReportMalformed("KELVANE_ANSWER_DELAY_MS", value, "a whole number of milliseconds (0 to 86400000)", "500");
+    ReportMalformed(
+        "KELVANE_ANSWER_DELAY_MS", value, "a whole number of milliseconds (0 to 86400000)", "500");
     return DefaultAnswerDelayMs;
 }
 

@@ -15,12 +15,36 @@ class Backend;
 struct TraceField {
     std::string_view name;
     std::variant<long long, std::string_view, bool> value;
-    TraceField(std::string_view n, long long v) : name(n), value(v) { }
-    TraceField(std::string_view n, int v) : name(n), value((long long)v) { }
-    TraceField(std::string_view n, std::string_view v) : name(n), value(v) { }
-    TraceField(std::string_view n, const std::string& v) : name(n), value(std::string_view(v)) { }
-    TraceField(std::string_view n, const char* v) : name(n), value(std::string_view(v)) { }
-    TraceField(std::string_view n, bool v) : name(n), value(v) { }
+    TraceField(std::string_view n, long long v)
+        : name(n)
+        , value(v)
+    {
+    }
+    TraceField(std::string_view n, int v)
+        : name(n)
+        , value((long long)v)
+    {
+    }
+    TraceField(std::string_view n, std::string_view v)
+        : name(n)
+        , value(v)
+    {
+    }
+    TraceField(std::string_view n, const std::string& v)
+        : name(n)
+        , value(std::string_view(v))
+    {
+    }
+    TraceField(std::string_view n, const char* v)
+        : name(n)
+        , value(std::string_view(v))
+    {
+    }
+    TraceField(std::string_view n, bool v)
+        : name(n)
+        , value(v)
+    {
+    }
 };
 
 // Opens the trace file named by KELVANE_TRACE (nothing when unset) and stamps events with the

@@ -16,10 +16,10 @@ struct ButtonKind {
     int result;
 };
 constexpr ButtonKind ButtonKinds[] = {
-    { TMsgDlgBtn::mbYes, Texts::ButtonYes, mrYes },
-    { TMsgDlgBtn::mbNo, Texts::ButtonNo, mrNo },
-    { TMsgDlgBtn::mbOK, Texts::ButtonOk, mrOk },
-    { TMsgDlgBtn::mbCancel, Texts::ButtonCancel, mrCancel },
+    {TMsgDlgBtn::mbYes, Texts::ButtonYes, mrYes},
+    {TMsgDlgBtn::mbNo, Texts::ButtonNo, mrNo},
+    {TMsgDlgBtn::mbOK, Texts::ButtonOk, mrOk},
+    {TMsgDlgBtn::mbCancel, Texts::ButtonCancel, mrCancel},
 };
 
 struct DialogKind {
@@ -28,11 +28,11 @@ struct DialogKind {
     BoxIcon icon;
 };
 constexpr DialogKind DialogKinds[] = {
-    { TMsgDlgType::mtWarning, Texts::WarningCaption, BoxIcon::Error },
-    { TMsgDlgType::mtError, Texts::ErrorCaption, BoxIcon::Error },
-    { TMsgDlgType::mtInformation, Texts::InformationCaption, BoxIcon::None },
-    { TMsgDlgType::mtConfirmation, Texts::ConfirmationCaption, BoxIcon::Question },
-    { TMsgDlgType::mtCustom, nullptr, BoxIcon::None },
+    {TMsgDlgType::mtWarning, Texts::WarningCaption, BoxIcon::Error},
+    {TMsgDlgType::mtError, Texts::ErrorCaption, BoxIcon::Error},
+    {TMsgDlgType::mtInformation, Texts::InformationCaption, BoxIcon::None},
+    {TMsgDlgType::mtConfirmation, Texts::ConfirmationCaption, BoxIcon::Question},
+    {TMsgDlgType::mtCustom, nullptr, BoxIcon::None},
 };
 
 } // namespace
@@ -43,7 +43,7 @@ void ShowMessage(const std::string& text)
     request.kind = BoxKind::Message;
     request.caption = Application->Title();
     request.text = text;
-    request.buttons = { { Texts::ButtonOk, mrOk } };
+    request.buttons = {{Texts::ButtonOk, mrOk}};
     Application->ShowModalBox(request);
 }
 
@@ -60,12 +60,13 @@ int MessageDlg(const std::string& text, TMsgDlgType type, std::initializer_list<
     // Buttons stand in the platform's fixed order, whatever order the caller lists them in.
     for (const auto& kind : ButtonKinds)
         if (std::find(buttons.begin(), buttons.end(), kind.button) != buttons.end())
-            request.buttons.push_back({ kind.caption, kind.result });
+            request.buttons.push_back({kind.caption, kind.result});
     // The first button is the default; No, then Cancel, then the only button answers Esc.
     request.defaultButton = 0;
     request.cancelButton = int(request.buttons.size()) - 1;
     for (int i = 0; i < int(request.buttons.size()); ++i)
-        if (request.buttons[std::size_t(i)].result == mrCancel || request.buttons[std::size_t(i)].result == mrNo)
+        if (request.buttons[std::size_t(i)].result == mrCancel
+            || request.buttons[std::size_t(i)].result == mrNo)
             request.cancelButton = i;
     return Application->ShowModalBox(request);
 }

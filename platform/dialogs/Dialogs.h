@@ -19,6 +19,7 @@ inline constexpr int mrNo = 7;
 // Caption: the application title; one "OK" button.
 void ShowMessage(const std::string& text);
 // Returns the pressed button's result, or 2 when the box was closed with its close box.
-int MessageDlg(const std::string& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons, int helpContext);
+int MessageDlg(
+    const std::string& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons, int helpContext);
 
 } // namespace kv

@@ -15,8 +15,8 @@ TColor DescribedColor(const DescribedValue& value)
     static constexpr struct {
         const char* name;
         TColor color;
-    } colors[] = { { "clWhite", clWhite }, { "clBlack", clBlack }, { "clWindowText", clBlack },
-        { "clBtnFace", RGB(0xF0, 0xF0, 0xF0) } };
+    } colors[] = {{"clWhite", clWhite}, {"clBlack", clBlack}, {"clWindowText", clBlack},
+        {"clBtnFace", RGB(0xF0, 0xF0, 0xF0)}};
     for (const auto& entry : colors)
         if (value.text == entry.name)
             return entry.color;

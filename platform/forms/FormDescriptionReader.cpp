@@ -24,29 +24,31 @@ struct ComponentClass {
     TComponent& (*create)(TForm& owner);
 };
 
-template <class T>
-TComponent& Create(TForm& owner)
+template <class T> TComponent& Create(TForm& owner)
 {
     return CreateComponent<T>(owner);
 }
 
 constexpr ComponentClass ComponentClasses[] = {
-    { "TImage", Create<TImage> },
-    { "TLabel", Create<TLabel> },
-    { "TPanel", Create<TPanel> },
-    { "TButton", Create<TButton> },
-    { "TTimer", Create<TTimer> },
+    {"TImage", Create<TImage>},
+    {"TLabel", Create<TLabel>},
+    {"TPanel", Create<TPanel>},
+    {"TButton", Create<TButton>},
+    {"TTimer", Create<TTimer>},
 };
 
 // Raised for a description the program itself carries, so a fault here is the developer's.
 [[noreturn]] void Malformed(std::string_view component, std::string_view property, std::string_view why)
 {
-    throw Exception(FormatText(Texts::ReadingError, { component, ".", property, why }), "form description");
+    throw Exception(FormatText(Texts::ReadingError, {component, ".", property, why}), "form description");
 }
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : m_text(text) { }
+    explicit Parser(std::string_view text)
+        : m_text(text)
+    {
+    }
 
     bool AtEnd()
     {
@@ -102,7 +104,8 @@ public:
             if (negative)
                 ++m_pos;
             const std::string digits = Word();
-            value.integer = std::stoll(digits, nullptr, digits.starts_with("0x") ? 16 : 10) * (negative ? -1 : 1);
+            value.integer
+                = std::stoll(digits, nullptr, digits.starts_with("0x") ? 16 : 10) * (negative ? -1 : 1);
         } else {
             value.kind = DescribedValue::Kind::Identifier;
             value.text = Word();
@@ -143,7 +146,10 @@ private:
 
 class Reader : public DescriptionContext {
 public:
-    explicit Reader(TForm& form) : m_form(form) { }
+    explicit Reader(TForm& form)
+        : m_form(form)
+    {
+    }
 
     TNotifyEvent Method(std::string_view name) override
     {
@@ -217,7 +223,7 @@ void FormDescriptionReader::Load(TForm& form, std::string_view className)
         c = char(std::toupper((unsigned char)c));
     const std::string* text = FindFormDescription(resourceName);
     if (!text)
-        throw Exception(FormatText(Texts::ResourceNotFound, { className }), "no form description");
+        throw Exception(FormatText(Texts::ResourceNotFound, {className}), "no form description");
 
     Parser parser(*text);
     Reader reader(form);

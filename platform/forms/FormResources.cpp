@@ -29,7 +29,10 @@ std::map<std::string, BitmapResource, std::less<>>& Bitmaps()
 }
 } // namespace
 
-void RegisterFormDescription(std::string name, std::string_view text) { Descriptions()[std::move(name)] = text; }
+void RegisterFormDescription(std::string name, std::string_view text)
+{
+    Descriptions()[std::move(name)] = text;
+}
 
 const std::string* FindFormDescription(std::string_view name)
 {
@@ -39,14 +42,14 @@ const std::string* FindFormDescription(std::string_view name)
 
 void RegisterBitmapResource(std::string name, std::function<std::vector<std::uint8_t>()> makeFile)
 {
-    Bitmaps()[std::move(name)] = BitmapResource { std::move(makeFile), {}, false };
+    Bitmaps()[std::move(name)] = BitmapResource {std::move(makeFile), {}, false};
 }
 
 std::span<const std::uint8_t> FindBitmapResource(std::string_view name)
 {
     auto found = Bitmaps().find(name);
     if (found == Bitmaps().end())
-        throw Exception(FormatText(Texts::ResourceNotFound, { name }), "no bitmap resource");
+        throw Exception(FormatText(Texts::ResourceNotFound, {name}), "no bitmap resource");
     BitmapResource& resource = found->second;
     if (!resource.made) {
         resource.bytes = resource.make();

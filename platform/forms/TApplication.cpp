@@ -43,7 +43,7 @@ void TApplication::UseBackend(std::unique_ptr<Backend> backend)
     m_errorShown = false;
     OpenTrace(*m_backend);
     SetFileWrittenObserver([](const std::string& path, std::uintmax_t bytes) {
-        TraceEvent("file", { { "path", path }, { "bytes", (long long)bytes } });
+        TraceEvent("file", {{"path", path}, {"bytes", (long long)bytes}});
     });
 }
 
@@ -53,7 +53,10 @@ Backend& TApplication::GetBackend()
     return *m_backend;
 }
 
-std::int64_t TApplication::NowMs() { return GetBackend().NowMs(); }
+std::int64_t TApplication::NowMs()
+{
+    return GetBackend().NowMs();
+}
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form)
 {
@@ -137,10 +140,10 @@ int TApplication::ShowModalBox(const BoxRequest& request)
     const BoxId box = GetBackend().OpenBox(request);
     ProcessMessagesUntil([this, box] { return m_answers.contains(box); });
     const int result = m_answers.extract(box).mapped();
-    static constexpr const char* kindNames[] = { "message", "confirm", "error" };
+    static constexpr const char* kindNames[] = {"message", "confirm", "error"};
     TraceEvent("box",
-        { { "kind", kindNames[int(request.kind)] }, { "caption", request.caption }, { "text", request.text },
-            { "answer", result } });
+        {{"kind", kindNames[int(request.kind)]}, {"caption", request.caption}, {"text", request.text},
+            {"answer", result}});
     return result;
 }
 
@@ -177,13 +180,22 @@ void TApplication::ShowException(const Exception& exception)
     request.caption = m_title;
     request.text = ErrorBoxText(exception.Message());
     request.icon = BoxIcon::Error;
-    request.buttons = { { Texts::ButtonOk, 1 } };
+    request.buttons = {{Texts::ButtonOk, 1}};
     ShowModalBox(request);
 }
 
-void TApplication::RegisterTimer(TTimer* timer) { m_timers.push_back(timer); }
-void TApplication::UnregisterTimer(TTimer* timer) { std::erase(m_timers, timer); }
-void TApplication::RegisterForm(TForm* form) { m_forms.push_back(form); }
+void TApplication::RegisterTimer(TTimer* timer)
+{
+    m_timers.push_back(timer);
+}
+void TApplication::UnregisterTimer(TTimer* timer)
+{
+    std::erase(m_timers, timer);
+}
+void TApplication::RegisterForm(TForm* form)
+{
+    m_forms.push_back(form);
+}
 void TApplication::UnregisterForm(TForm* form)
 {
     std::erase(m_forms, form);
@@ -196,7 +208,7 @@ int TApplication::Shutdown()
     const int code = m_errorShown ? 1 : 0;
     m_ownedForms.clear();
     if (m_backend) {
-        TraceEvent("exit", { { "code", code } });
+        TraceEvent("exit", {{"code", code}});
         CloseTrace();
         SetFileWrittenObserver(nullptr);
         m_backend.reset();

@@ -37,8 +37,7 @@ public:
     // Creates the form: construction, then its creation event (an exception there is shown and
     // construction completes), then the first form becomes the main form. `reference` is set
     // as soon as the object exists and back to null when construction fails.
-    template <class Form>
-    void CreateForm(Form*& reference)
+    template <class Form> void CreateForm(Form*& reference)
     {
         // Storage first, so that code in the constructor can already reach the form through
         // `reference`.

@@ -6,7 +6,10 @@
 
 namespace kv {
 
-TButton::TButton(TComponent* owner) : TControl(owner) { }
+TButton::TButton(TComponent* owner)
+    : TControl(owner)
+{
+}
 
 void TButton::SetCaption(std::string caption)
 {
@@ -33,7 +36,8 @@ void TButton::Paint(TCanvas& canvas)
         TAlignment::taCenter, AccelChar::Show);
 }
 
-bool TButton::SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context)
+bool TButton::SetDescribedProperty(
+    std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
     if (name == "Caption" && value.kind == Kind::String) {

@@ -17,7 +17,8 @@ public:
     void Click();
 
     void Paint(TCanvas& canvas) override;
-    bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
+    bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 
 private:
     std::string m_caption;

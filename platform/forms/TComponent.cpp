@@ -3,9 +3,15 @@
 
 namespace kv {
 
-TComponent::TComponent(TComponent* owner) : m_owner(owner) { }
+TComponent::TComponent(TComponent* owner)
+    : m_owner(owner)
+{
+}
 
-TComponent::~TComponent() { DestroyComponents(); }
+TComponent::~TComponent()
+{
+    DestroyComponents();
+}
 
 void TComponent::DestroyComponents()
 {

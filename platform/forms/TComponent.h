@@ -49,8 +49,7 @@ public:
 
     // Takes ownership of `component`, whose owner must be this; components are freed in
     // reverse order of insertion when the owner goes.
-    template <class T>
-    T& InsertComponent(std::unique_ptr<T> component)
+    template <class T> T& InsertComponent(std::unique_ptr<T> component)
     {
         T& result = *component;
         m_components.push_back(std::move(component));
@@ -63,7 +62,8 @@ public:
     TComponent* Components(int index) const { return m_components[std::size_t(index)].get(); }
 
     // Sets one property named in a form description; false when the component has no such property.
-    virtual bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context);
+    virtual bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context);
     // Runs once every property of the description has been set.
     virtual void Loaded() { }
 
@@ -75,8 +75,7 @@ private:
 };
 
 // Creates a component owned by `owner`, as the platform's `new TTimer(owner)` does.
-template <class T, class... Arguments>
-T& CreateComponent(TComponent& owner, Arguments&&... arguments)
+template <class T, class... Arguments> T& CreateComponent(TComponent& owner, Arguments&&... arguments)
 {
     return owner.InsertComponent(std::make_unique<T>(&owner, std::forward<Arguments>(arguments)...));
 }

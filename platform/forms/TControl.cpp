@@ -9,7 +9,8 @@
 
 namespace kv {
 
-TControl::TControl(TComponent* owner) : TComponent(owner)
+TControl::TControl(TComponent* owner)
+    : TComponent(owner)
 {
     if (auto* form = dynamic_cast<TForm*>(owner))
         form->InsertControl(this);
@@ -92,7 +93,10 @@ void TControl::ApplyAnchors(int parentWidth, int parentHeight)
     SetBounds(left, top, width, height);
 }
 
-void TControl::Paint(TCanvas& canvas) { PaintControls(canvas); }
+void TControl::Paint(TCanvas& canvas)
+{
+    PaintControls(canvas);
+}
 
 void TControl::PaintControls(TCanvas& canvas)
 {
@@ -100,8 +104,8 @@ void TControl::PaintControls(TCanvas& canvas)
     for (TControl* child : m_controls) {
         if (!child->Visible() || child->Width() <= 0 || child->Height() <= 0)
             continue;
-        TCanvas childCanvas(canvas.Surface(),
-            child->BoundsRect().Offset(viewport.left, viewport.top).Intersect(viewport));
+        TCanvas childCanvas(
+            canvas.Surface(), child->BoundsRect().Offset(viewport.left, viewport.top).Intersect(viewport));
         child->Paint(childCanvas);
     }
 }
@@ -124,19 +128,32 @@ namespace {
 constexpr struct {
     const char* name;
     TAnchorKind kind;
-} AnchorNames[] = { { "akLeft", TAnchorKind::akLeft }, { "akTop", TAnchorKind::akTop },
-    { "akRight", TAnchorKind::akRight }, { "akBottom", TAnchorKind::akBottom } };
+} AnchorNames[] = {{"akLeft", TAnchorKind::akLeft}, {"akTop", TAnchorKind::akTop},
+    {"akRight", TAnchorKind::akRight}, {"akBottom", TAnchorKind::akBottom}};
 } // namespace
 
-bool TControl::SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context)
+bool TControl::SetDescribedProperty(
+    std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
     if (value.kind == Kind::Integer) {
         const int number = int(value.integer);
-        if (name == "Left") { SetLeft(number); return true; }
-        if (name == "Top") { SetTop(number); return true; }
-        if (name == "Width") { SetWidth(number); return true; }
-        if (name == "Height") { SetHeight(number); return true; }
+        if (name == "Left") {
+            SetLeft(number);
+            return true;
+        }
+        if (name == "Top") {
+            SetTop(number);
+            return true;
+        }
+        if (name == "Width") {
+            SetWidth(number);
+            return true;
+        }
+        if (name == "Height") {
+            SetHeight(number);
+            return true;
+        }
     }
     if (name == "Visible" && value.kind == Kind::Identifier) {
         SetVisible(value.text == "True");

@@ -80,7 +80,8 @@ public:
     // Asks the form to repaint the client area.
     void Invalidate();
 
-    bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
+    bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 
 protected:
     virtual void BoundsChanged() { }
@@ -91,7 +92,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_visible = true;
-    TAnchors m_anchors { TAnchorKind::akLeft, TAnchorKind::akTop };
+    TAnchors m_anchors {TAnchorKind::akLeft, TAnchorKind::akTop};
     TControl* m_parent = nullptr;
     std::vector<TControl*> m_controls;
     // Reference distances: right edge distance, or the sum of both margins; same vertically.

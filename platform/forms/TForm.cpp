@@ -11,7 +11,11 @@
 
 namespace kv {
 
-TForm::TForm(TComponent* owner) : TComponent(owner) { Application->RegisterForm(this); }
+TForm::TForm(TComponent* owner)
+    : TComponent(owner)
+{
+    Application->RegisterForm(this);
+}
 
 TForm::~TForm()
 {
@@ -23,7 +27,10 @@ TForm::~TForm()
 }
 
 // Before the native window exists, the backend tells the margins a new window will have.
-FrameMargins TForm::Margins() const { return Application->GetBackend().WindowFrameMargins(m_window); }
+FrameMargins TForm::Margins() const
+{
+    return Application->GetBackend().WindowFrameMargins(m_window);
+}
 
 int TForm::Width() const
 {
@@ -90,7 +97,8 @@ void TForm::ClientSizeChanged()
     m_framebuffer.SetSize(std::max(m_clientWidth, 0), std::max(m_clientHeight, 0));
     AlignControls(m_clientWidth, m_clientHeight);
     if (m_window)
-        Application->GetBackend().SetClientSize(m_window, std::max(m_clientWidth, 1), std::max(m_clientHeight, 1));
+        Application->GetBackend().SetClientSize(
+            m_window, std::max(m_clientWidth, 1), std::max(m_clientHeight, 1));
     Invalidate();
     TraceWindowIfChanged();
 }
@@ -101,7 +109,10 @@ void TForm::AlignControls(int clientWidth, int clientHeight)
         control->ApplyAnchors(clientWidth, clientHeight);
 }
 
-void TForm::SetCaption(std::string caption) { m_caption = std::move(caption); }
+void TForm::SetCaption(std::string caption)
+{
+    m_caption = std::move(caption);
+}
 
 void TForm::SetColor(TColor color)
 {
@@ -154,8 +165,14 @@ void TForm::DoCreate()
         OnCreate(this);
 }
 
-void TForm::InsertControl(TControl* control) { m_controls.push_back(control); }
-void TForm::RemoveControl(TControl* control) { std::erase(m_controls, control); }
+void TForm::InsertControl(TControl* control)
+{
+    m_controls.push_back(control);
+}
+void TForm::RemoveControl(TControl* control)
+{
+    std::erase(m_controls, control);
+}
 
 TCanvas& TForm::Canvas()
 {
@@ -180,8 +197,8 @@ void TForm::PresentIfNeeded()
         return;
     m_unpresented = false;
     Application->GetBackend().PresentClient(m_window,
-        PixelView { m_framebuffer.Width() > 0 ? m_framebuffer.ScanLine(0) : nullptr, m_framebuffer.Width(),
-            m_framebuffer.Height(), m_framebuffer.Width() });
+        PixelView {m_framebuffer.Width() > 0 ? m_framebuffer.ScanLine(0) : nullptr, m_framebuffer.Width(),
+            m_framebuffer.Height(), m_framebuffer.Width()});
 }
 
 void TForm::Paint(TCanvas& client)
@@ -204,13 +221,14 @@ void TForm::TraceWindowIfChanged()
 {
     if (!Application->Initialized())
         return;
-    const TracedWindow now { m_left, m_top, Width(), Height(), m_clientWidth, m_clientHeight, m_visible };
+    const TracedWindow now {m_left, m_top, Width(), Height(), m_clientWidth, m_clientHeight, m_visible};
     if (m_traced && *m_traced == now)
         return;
     m_traced = now;
     TraceEvent("window",
-        { { "left", now.left }, { "top", now.top }, { "width", now.width }, { "height", now.height },
-            { "client_width", now.clientWidth }, { "client_height", now.clientHeight }, { "visible", now.visible } });
+        {{"left", now.left}, {"top", now.top}, {"width", now.width}, {"height", now.height},
+            {"client_width", now.clientWidth}, {"client_height", now.clientHeight},
+            {"visible", now.visible}});
 }
 
 TNotifyEvent TForm::PublishedMethod(std::string_view name) const
@@ -225,17 +243,33 @@ void TForm::BindPublishedField(std::string_view name, TComponent* component)
         found->second(component);
 }
 
-void TForm::LoadFormDescription(std::string_view className) { FormDescriptionReader::Load(*this, className); }
+void TForm::LoadFormDescription(std::string_view className)
+{
+    FormDescriptionReader::Load(*this, className);
+}
 
-bool TForm::SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context)
+bool TForm::SetDescribedProperty(
+    std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
     if (value.kind == Kind::Integer) {
         const int number = int(value.integer);
-        if (name == "Left") { SetLeft(number); return true; }
-        if (name == "Top") { SetTop(number); return true; }
-        if (name == "ClientWidth") { SetClientWidth(number); return true; }
-        if (name == "ClientHeight") { SetClientHeight(number); return true; }
+        if (name == "Left") {
+            SetLeft(number);
+            return true;
+        }
+        if (name == "Top") {
+            SetTop(number);
+            return true;
+        }
+        if (name == "ClientWidth") {
+            SetClientWidth(number);
+            return true;
+        }
+        if (name == "ClientHeight") {
+            SetClientHeight(number);
+            return true;
+        }
     }
     if (name == "Caption" && value.kind == Kind::String) {
         SetCaption(value.text);
@@ -246,7 +280,8 @@ bool TForm::SetDescribedProperty(std::string_view name, const DescribedValue& va
         return true;
     }
     if (name == "BorderStyle" && value.kind == Kind::Identifier) {
-        SetBorderStyle(value.text == "bsToolWindow" ? TFormBorderStyle::bsToolWindow : TFormBorderStyle::bsSizeable);
+        SetBorderStyle(
+            value.text == "bsToolWindow" ? TFormBorderStyle::bsToolWindow : TFormBorderStyle::bsSizeable);
         return true;
     }
     if (name == "FormStyle" && value.kind == Kind::Identifier) {
@@ -266,8 +301,8 @@ bool TForm::SetDescribedProperty(std::string_view name, const DescribedValue& va
     // The window never shows scroll bars, keeps its design size on every display (no scaling by
     // text height), always runs its creation event after the constructor, and is placed where
     // Left and Top put it.
-    static constexpr const char* settledByDesign[] = { "HorzScrollBar.Visible", "VertScrollBar.Visible",
-        "PixelsPerInch", "TextHeight", "OldCreateOrder", "Position", "BorderIcons" };
+    static constexpr const char* settledByDesign[] = {"HorzScrollBar.Visible", "VertScrollBar.Visible",
+        "PixelsPerInch", "TextHeight", "OldCreateOrder", "Position", "BorderIcons"};
     for (const char* settled : settledByDesign)
         if (name == settled)
             return true;

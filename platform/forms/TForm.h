@@ -81,7 +81,8 @@ public:
     // Paints the client area when something changed and hands it to the backend.
     void PresentIfNeeded();
 
-    bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
+    bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 
     // For the form-description reader: the published handler of that name (empty when none),
     // and storing a created component in the published field of its name.
@@ -94,12 +95,14 @@ protected:
     // references. Raises "%s リソースが見つかりません" when the program has no such description.
     void LoadFormDescription(std::string_view className);
     // Fields and handlers the description refers to by name.
-    template <class T>
-    void PublishField(std::string name, T*& field)
+    template <class T> void PublishField(std::string name, T*& field)
     {
         m_fields[std::move(name)] = [&field](TComponent* component) { field = dynamic_cast<T*>(component); };
     }
-    void PublishMethod(std::string name, TNotifyEvent method) { m_methods[std::move(name)] = std::move(method); }
+    void PublishMethod(std::string name, TNotifyEvent method)
+    {
+        m_methods[std::move(name)] = std::move(method);
+    }
 
     // Painting of the client area: the form's colour, then the visible controls in order.
     virtual void Paint(TCanvas& client);
@@ -126,7 +129,7 @@ private:
     bool m_dirty = true;
     bool m_unpresented = true; // painted pixels the backend has not shown yet
     TBitmap m_framebuffer;
-    TCanvas m_canvas { m_framebuffer };
+    TCanvas m_canvas {m_framebuffer};
     std::vector<TControl*> m_controls;
     std::map<std::string, std::function<void(TComponent*)>, std::less<>> m_fields;
     std::map<std::string, TNotifyEvent, std::less<>> m_methods;

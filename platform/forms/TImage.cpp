@@ -12,7 +12,8 @@
 
 namespace kv {
 
-TImage::TImage(TComponent* owner) : TControl(owner)
+TImage::TImage(TComponent* owner)
+    : TControl(owner)
 {
     m_picture.OnChange = [this] { PictureChanged(); };
 }
@@ -61,7 +62,8 @@ void TImage::Paint(TCanvas& canvas)
         canvas.Draw(0, 0, *graphic);
 }
 
-bool TImage::SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context)
+bool TImage::SetDescribedProperty(
+    std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
     if (value.kind == Kind::Identifier && (name == "AutoSize" || name == "Stretch")) {

@@ -23,7 +23,8 @@ public:
     TCanvas& Canvas();
 
     void Paint(TCanvas& canvas) override;
-    bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
+    bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 
 private:
     void PictureChanged();

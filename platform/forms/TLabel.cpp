@@ -6,7 +6,10 @@
 
 namespace kv {
 
-TLabel::TLabel(TComponent* owner) : TControl(owner) { }
+TLabel::TLabel(TComponent* owner)
+    : TControl(owner)
+{
+}
 
 void TLabel::SetCaption(std::string caption)
 {
@@ -32,7 +35,8 @@ void TLabel::Paint(TCanvas& canvas)
         m_showAccelChar ? AccelChar::Show : AccelChar::Hide);
 }
 
-bool TLabel::SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context)
+bool TLabel::SetDescribedProperty(
+    std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
     if (name == "Caption" && value.kind == Kind::String) {
@@ -43,8 +47,8 @@ bool TLabel::SetDescribedProperty(std::string_view name, const DescribedValue& v
         static constexpr struct {
             const char* name;
             TAlignment alignment;
-        } alignments[] = { { "taLeftJustify", TAlignment::taLeftJustify },
-            { "taRightJustify", TAlignment::taRightJustify }, { "taCenter", TAlignment::taCenter } };
+        } alignments[] = {{"taLeftJustify", TAlignment::taLeftJustify},
+            {"taRightJustify", TAlignment::taRightJustify}, {"taCenter", TAlignment::taCenter}};
         for (const auto& entry : alignments)
             if (value.text == entry.name)
                 SetAlignment(entry.alignment);

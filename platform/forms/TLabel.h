@@ -21,7 +21,8 @@ public:
     void SetShowAccelChar(bool show);
 
     void Paint(TCanvas& canvas) override;
-    bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
+    bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 
 private:
     std::string m_caption;

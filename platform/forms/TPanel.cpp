@@ -6,7 +6,10 @@
 
 namespace kv {
 
-TPanel::TPanel(TComponent* owner) : TControl(owner) { }
+TPanel::TPanel(TComponent* owner)
+    : TControl(owner)
+{
+}
 
 void TPanel::SetColor(TColor color)
 {
@@ -20,7 +23,8 @@ void TPanel::Paint(TCanvas& canvas)
     PaintControls(canvas);
 }
 
-bool TPanel::SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context)
+bool TPanel::SetDescribedProperty(
+    std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     if (name == "Color") {
         SetColor(DescribedColor(value));

@@ -13,7 +13,8 @@ public:
     void SetColor(TColor color);
 
     void Paint(TCanvas& canvas) override;
-    bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
+    bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 
 private:
     TColor m_color = RGB(0xF0, 0xF0, 0xF0);

@@ -11,7 +11,13 @@ TScreen theScreen;
 }
 TScreen* Screen = &theScreen;
 
-int TScreen::Width() const { return Application->GetBackend().PrimaryScreenSize().width; }
-int TScreen::Height() const { return Application->GetBackend().PrimaryScreenSize().height; }
+int TScreen::Width() const
+{
+    return Application->GetBackend().PrimaryScreenSize().width;
+}
+int TScreen::Height() const
+{
+    return Application->GetBackend().PrimaryScreenSize().height;
+}
 
 } // namespace kv

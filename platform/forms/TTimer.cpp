@@ -5,7 +5,10 @@
 
 namespace kv {
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner) { }
+TTimer::TTimer(TComponent* owner)
+    : TComponent(owner)
+{
+}
 
 TTimer::~TTimer()
 {
@@ -55,7 +58,8 @@ void TTimer::Tick(std::int64_t nowMs)
         m_onTimer(this);
 }
 
-bool TTimer::SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context)
+bool TTimer::SetDescribedProperty(
+    std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
     if (name == "Interval" && value.kind == Kind::Integer) {

@@ -26,7 +26,8 @@ public:
     std::int64_t NextTickMs() const { return m_nextTickMs; }
     void Tick(std::int64_t nowMs);
 
-    bool SetDescribedProperty(std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
+    bool SetDescribedProperty(
+        std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 
 private:
     void UpdateTimer();

@@ -69,8 +69,8 @@ private:
     {
         std::size_t done = 0;
         while (done < destination.size()) {
-            const ssize_t got = ::pread(m_fd, destination.data() + done, destination.size() - done,
-                off_t(offset + done));
+            const ssize_t got
+                = ::pread(m_fd, destination.data() + done, destination.size() - done, off_t(offset + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -96,11 +96,11 @@ std::unique_ptr<FileBytes> BytesOfFile(const std::string& fileName)
 {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Exception(FormatText(Texts::FileCannotOpen, { fileName }), std::strerror(errno));
-    struct stat status {};
+        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), std::strerror(errno));
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        throw Exception(FormatText(Texts::FileCannotOpen, { fileName }), "not a regular file");
+        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), "not a regular file");
     }
     try {
         return std::make_unique<OpenFileBytes>(fd, std::uint64_t(status.st_size));

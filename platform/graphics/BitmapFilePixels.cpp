@@ -29,8 +29,8 @@ TColor BitFieldColor(const PixelFormat& format, std::uint32_t pixel)
     return RGB(format.red.Widen(pixel), format.green.Widen(pixel), format.blue.Widen(pixel));
 }
 
-void DecodeIndexed(const PixelFormat& format, std::span<const std::uint8_t> rowBytes, int firstColumn, int count,
-    TColor* destination)
+void DecodeIndexed(const PixelFormat& format, std::span<const std::uint8_t> rowBytes, int firstColumn,
+    int count, TColor* destination)
 {
     const unsigned bpp = unsigned(format.bpp);
     const unsigned indexMask = (1u << bpp) - 1;
@@ -50,8 +50,8 @@ void DecodeIndexed(const PixelFormat& format, std::span<const std::uint8_t> rowB
 
 } // namespace
 
-void DecodePixels(const PixelFormat& format, std::span<const std::uint8_t> rowBytes, int firstColumn, int count,
-    TColor* destination)
+void DecodePixels(const PixelFormat& format, std::span<const std::uint8_t> rowBytes, int firstColumn,
+    int count, TColor* destination)
 {
     if (format.bpp <= 8) {
         DecodeIndexed(format, rowBytes, firstColumn, count, destination);
@@ -77,7 +77,8 @@ void DecodePixels(const PixelFormat& format, std::span<const std::uint8_t> rowBy
     std::fill(destination + present, destination + count, clBlack);
 }
 
-UncompressedRows::UncompressedRows(std::unique_ptr<FileBytes> bytes, const PixelFormat& format, const Layout& layout)
+UncompressedRows::UncompressedRows(
+    std::unique_ptr<FileBytes> bytes, const PixelFormat& format, const Layout& layout)
     : m_bytes(std::move(bytes))
     , m_format(format)
     , m_layout(layout)
@@ -86,7 +87,8 @@ UncompressedRows::UncompressedRows(std::unique_ptr<FileBytes> bytes, const Pixel
 
 void UncompressedRows::ReadRow(int y, int x, int count, std::uint32_t* destination)
 {
-    const std::uint64_t fileRow = m_layout.bottomUp ? std::uint64_t(m_layout.height - 1 - y) : std::uint64_t(y);
+    const std::uint64_t fileRow
+        = m_layout.bottomUp ? std::uint64_t(m_layout.height - 1 - y) : std::uint64_t(y);
     const std::uint64_t fileSize = m_bytes->Size();
     // Compared by division: row × stride can reach 2^64 for the largest declared sizes.
     if (m_layout.pixelStart >= fileSize || fileRow > (fileSize - m_layout.pixelStart) / m_layout.rowStride) {
@@ -119,11 +121,12 @@ RunLengthRows::RunLengthRows(
     , m_width(width)
     , m_height(height)
 {
-    Walk(0, 0, 0, m_height - 1, [&](std::int64_t row, std::int64_t x, std::int64_t, std::size_t position, auto&&) {
-        if (x >= m_width || (!m_rowStarts.empty() && m_rowStarts.back().row == row))
-            return;
-        m_rowStarts.push_back({ std::uint32_t(row), std::uint32_t(x), position });
-    });
+    Walk(0, 0, 0, m_height - 1,
+        [&](std::int64_t row, std::int64_t x, std::int64_t, std::size_t position, auto&&) {
+            if (x >= m_width || (!m_rowStarts.empty() && m_rowStarts.back().row == row))
+                return;
+            m_rowStarts.push_back({std::uint32_t(row), std::uint32_t(x), position});
+        });
 }
 
 void RunLengthRows::ReadRow(int y, int x, int count, std::uint32_t* destination)
@@ -146,7 +149,8 @@ void RunLengthRows::ReadRow(int y, int x, int count, std::uint32_t* destination)
 // run; colorOf(i) is the colour of the run's pixel i. x and the row are kept in 64 bits, so
 // runs and deltas far past the picture never wrap; each step costs constant work besides visit.
 template <typename Visit>
-void RunLengthRows::Walk(std::size_t position, std::int64_t row, std::int64_t x, std::int64_t lastRow, Visit visit) const
+void RunLengthRows::Walk(
+    std::size_t position, std::int64_t row, std::int64_t x, std::int64_t lastRow, Visit visit) const
 {
     const auto& palette = m_format.palette;
     const std::span<const std::uint8_t> data = m_data;
@@ -160,7 +164,8 @@ void RunLengthRows::Walk(std::size_t position, std::int64_t row, std::int64_t x,
             if (rle8)
                 visit(row, x, count, step, [&](std::int64_t) { return palette[value]; });
             else
-                visit(row, x, count, step, [&](std::int64_t i) { return palette[i % 2 ? value & 0x0F : value >> 4]; });
+                visit(row, x, count, step,
+                    [&](std::int64_t i) { return palette[i % 2 ? value & 0x0F : value >> 4]; });
             x += count;
             continue;
         }
@@ -182,7 +187,8 @@ void RunLengthRows::Walk(std::size_t position, std::int64_t row, std::int64_t x,
             // An absolute run: `value` pixels as they are, padded to an even number of bytes.
             const std::size_t byteCount = rle8 ? value : (value + 1) / 2;
             const auto run = data.subspan(position, std::min(byteCount, data.size() - position));
-            const std::int64_t present = rle8 ? std::int64_t(run.size()) : std::min<std::int64_t>(value, 2 * run.size());
+            const std::int64_t present
+                = rle8 ? std::int64_t(run.size()) : std::min<std::int64_t>(value, 2 * run.size());
             if (rle8)
                 visit(row, x, present, step, [&](std::int64_t i) { return palette[run[std::size_t(i)]]; });
             else

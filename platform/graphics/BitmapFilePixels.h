@@ -44,12 +44,15 @@ struct PixelFormat {
 };
 
 // Where column `x` starts inside its row (the byte holding it for depths under 8).
-constexpr std::uint64_t ByteOffsetOfColumn(int bpp, std::uint64_t x) { return x * unsigned(bpp) / 8; }
+constexpr std::uint64_t ByteOffsetOfColumn(int bpp, std::uint64_t x)
+{
+    return x * unsigned(bpp) / 8;
+}
 
 // Decodes `count` pixels from column `firstColumn` on; `rowBytes` starts at the byte holding
 // that column. A pixel whose bytes lie past the end of `rowBytes` is black.
-void DecodePixels(const PixelFormat& format, std::span<const std::uint8_t> rowBytes, int firstColumn, int count,
-    TColor* destination);
+void DecodePixels(const PixelFormat& format, std::span<const std::uint8_t> rowBytes, int firstColumn,
+    int count, TColor* destination);
 
 // Rows of an uncompressed file, read from its bytes when a draw asks for them. Rows and parts
 // of rows past the end of the file are black.
@@ -80,7 +83,8 @@ enum class RunLength { Rle8, Rle4 };
 // leaves out is black; writes past a row or past the picture are dropped.
 class RunLengthRows final : public BitmapRowSource {
 public:
-    RunLengthRows(RunLength kind, const PixelFormat& format, std::vector<std::uint8_t> data, int width, int height);
+    RunLengthRows(
+        RunLength kind, const PixelFormat& format, std::vector<std::uint8_t> data, int width, int height);
     void ReadRow(int y, int x, int count, std::uint32_t* destination) override;
 
 private:
@@ -91,7 +95,8 @@ private:
         std::size_t position;
     };
     template <typename Visit>
-    void Walk(std::size_t position, std::int64_t row, std::int64_t x, std::int64_t lastRow, Visit visit) const;
+    void Walk(
+        std::size_t position, std::int64_t row, std::int64_t x, std::int64_t lastRow, Visit visit) const;
 
     RunLength m_kind;
     PixelFormat m_format;

@@ -37,8 +37,14 @@ constexpr std::uint32_t MaskBytes = 12;
 
 enum Compression : std::uint32_t { Uncompressed = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
-[[noreturn]] void InvalidBitmap(const char* detail) { throw Exception(Texts::InvalidBitmap, detail); }
-[[noreturn]] void SystemError(int code, std::string detail) { throw Exception(SystemErrorText(code), std::move(detail)); }
+[[noreturn]] void InvalidBitmap(const char* detail)
+{
+    throw Exception(Texts::InvalidBitmap, detail);
+}
+[[noreturn]] void SystemError(int code, std::string detail)
+{
+    throw Exception(SystemErrorText(code), std::move(detail));
+}
 
 struct InfoHeader {
     std::uint32_t size = 0;
@@ -105,11 +111,12 @@ void CheckInfoHeader(const InfoHeader& info)
 {
     if (info.planes != 1)
         InvalidBitmap("planes != 1");
-    const bool knownCompression = info.compression <= BitFields
-        && !(info.size == Os2HeaderSize && info.compression == BitFields);
+    const bool knownCompression
+        = info.compression <= BitFields && !(info.size == Os2HeaderSize && info.compression == BitFields);
     if (!knownCompression)
-        SystemError(Texts::InvalidParameterCode, "unsupported compression " + std::to_string(info.compression));
-    constexpr unsigned depths[] = { 1, 4, 8, 16, 24, 32 };
+        SystemError(
+            Texts::InvalidParameterCode, "unsupported compression " + std::to_string(info.compression));
+    constexpr unsigned depths[] = {1, 4, 8, 16, 24, 32};
     if (std::ranges::find(depths, info.bpp) == std::end(depths))
         InvalidBitmap("unsupported bit depth");
     const bool compressionFitsDepth = (info.compression == Uncompressed)
@@ -129,9 +136,9 @@ void CheckInfoHeader(const InfoHeader& info)
 std::uint64_t ReadChannelMasks(FileBytes& bytes, const InfoHeader& info, PixelFormat& format)
 {
     std::uint64_t position = FileHeaderSize + info.size;
-    std::uint32_t masks[3] = { 0x7C00, 0x03E0, 0x001F };
+    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (info.bpp == 32)
-        std::ranges::copy(std::initializer_list<std::uint32_t> { 0xFF0000, 0x00FF00, 0x0000FF }, masks);
+        std::ranges::copy(std::initializer_list<std::uint32_t> {0xFF0000, 0x00FF00, 0x0000FF}, masks);
     if (info.compression == BitFields && info.size >= HeaderWithMasksSize) {
         std::ranges::copy(info.masks, masks);
     } else if (info.compression == BitFields) {
@@ -190,7 +197,8 @@ void ReadRunLengthPixels(FileBytes& bytes, const InfoHeader& info, const PixelFo
     try {
         std::vector<std::uint8_t> data(std::size_t(bytes.Size() - pixelStart));
         data.resize(bytes.ReadAt(pixelStart, data));
-        rows = std::make_unique<bmp::RunLengthRows>(kind, format, std::move(data), int(info.width), int(info.Rows()));
+        rows = std::make_unique<bmp::RunLengthRows>(
+            kind, format, std::move(data), int(info.width), int(info.Rows()));
     } catch (const std::bad_alloc&) {
         SystemError(Texts::OutOfMemoryCode, "no memory for the compressed pixels");
     } catch (const std::length_error&) {
@@ -247,6 +255,9 @@ void ReadBitmapFile(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 
 // The file stays open while the bitmap reads rows from it; it is closed with the bitmap's
 // row source (when the bitmap is replaced, freed or made to hold its pixels in memory).
-void ReadBitmapFile(const std::string& fileName, TBitmap& bitmap) { ReadBitmap(bmp::BytesOfFile(fileName), bitmap); }
+void ReadBitmapFile(const std::string& fileName, TBitmap& bitmap)
+{
+    ReadBitmap(bmp::BytesOfFile(fileName), bitmap);
+}
 
 } // namespace kv

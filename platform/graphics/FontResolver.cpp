@@ -34,7 +34,10 @@ bool EnsureFontconfig()
     return initialised;
 }
 
-const FcChar8* Bytes(std::string_view text) { return reinterpret_cast<const FcChar8*>(text.data()); }
+const FcChar8* Bytes(std::string_view text)
+{
+    return reinterpret_cast<const FcChar8*>(text.data());
+}
 
 // A pattern asking for text in Japanese, optionally of one family, with the configuration's
 // substitutions applied as for any match.
@@ -61,7 +64,7 @@ std::optional<FontFile> FileOf(const FcPattern* font)
         return std::nullopt;
     int index = 0;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    return FontFile { reinterpret_cast<const char*>(path), index };
+    return FontFile {reinterpret_cast<const char*>(path), index};
 }
 
 bool HasFamily(const FcPattern* font, std::string_view family)
@@ -113,7 +116,7 @@ std::optional<FontFile> ResolveScreenFont(std::string_view family)
     std::lock_guard lock(FontconfigMutex());
     if (!EnsureFontconfig())
         return std::nullopt;
-    constexpr std::array<std::string_view, 3> screenFamilies { "ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic" };
+    constexpr std::array<std::string_view, 3> screenFamilies {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
     if (!family.empty()) {
         if (auto file = MatchFamily(family))
             return file;

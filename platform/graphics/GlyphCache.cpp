@@ -207,7 +207,8 @@ SizedScreenFont::SizedScreenFont(FontStore& store, std::optional<FontFile> prima
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     m_ascent = AscentPixels(face, os2, m_em);
     if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 && face->units_per_EM != 0)
-        m_averageCharWidth = int((long(os2->xAvgCharWidth) * m_em + face->units_per_EM / 2) / face->units_per_EM);
+        m_averageCharWidth
+            = int((long(os2->xAvgCharWidth) * m_em + face->units_per_EM / 2) / face->units_per_EM);
     else
         m_averageCharWidth = CachedGlyph(U'x').advance;
 }

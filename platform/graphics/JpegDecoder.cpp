@@ -319,7 +319,8 @@ void DecodeRegion(
     // A picture with restart markers: only the intervals that hold the region's rows are decoded.
     if (!region.IsEmpty() && region.top > 0) {
         const std::optional<RestartBand> band = std::visit(
-            [&region](const auto& source) { return CutRestartBand(source, region.top, region.bottom); }, input);
+            [&region](const auto& source) { return CutRestartBand(source, region.top, region.bottom); },
+            input);
         if (band) {
             DecodeWithLibrary(std::span<const std::uint8_t>(band->bytes), region.Offset(0, -band->top),
                 destination, destinationStride);

@@ -36,7 +36,7 @@ public:
         : m_descriptor(file.descriptor)
         , m_buffer(64 * 1024)
     {
-        struct stat status {};
+        struct stat status { };
         if (fstat(m_descriptor, &status) == 0 && status.st_size > 0)
             m_size = std::uint64_t(status.st_size);
     }
@@ -164,8 +164,7 @@ bool ReadHeaders(ByteReader& reader, std::vector<std::uint8_t>& headers, Layout&
     }
 }
 
-template <typename Input>
-std::optional<RestartBand> Cut(Input input, int top, int bottom)
+template <typename Input> std::optional<RestartBand> Cut(Input input, int top, int bottom)
 {
     if (top <= 0 || bottom <= top)
         return std::nullopt;
@@ -196,12 +195,14 @@ std::optional<RestartBand> Cut(Input input, int top, int bottom)
     const std::int64_t firstInterval = firstRow * mcusPerRow / interval;
     const std::int64_t endInterval = reachesBottom ? intervals : endRow * mcusPerRow / interval;
 
-    const int bandHeight = reachesBottom ? layout.height - firstRow * mcuHeight : (endRow - firstRow) * mcuHeight;
+    const int bandHeight
+        = reachesBottom ? layout.height - firstRow * mcuHeight : (endRow - firstRow) * mcuHeight;
     out[layout.heightOffset] = std::uint8_t(bandHeight >> 8);
     out[layout.heightOffset + 1] = std::uint8_t(bandHeight & 0xFF);
     // Room for the band at the file's average bytes per row and a quarter more, so that copying
     // rarely has to move what it copied.
-    const std::uint64_t expected = reader.Size() / std::uint64_t(mcuRows) * std::uint64_t(endRow - firstRow) * 5 / 4;
+    const std::uint64_t expected
+        = reader.Size() / std::uint64_t(mcuRows) * std::uint64_t(endRow - firstRow) * 5 / 4;
     out.reserve(out.size() + std::size_t(std::min<std::uint64_t>(expected, MaximumBandBytes)) + 2);
 
     // The scan: 0xFF 0x00 is a data byte, further 0xFF bytes are fill, RSTn ends an interval and any

@@ -17,7 +17,10 @@ constexpr std::size_t SmallPage = 4096;
 // Below this a buffer comes from the heap.
 constexpr std::size_t MappedFrom = std::size_t(1) << 20;
 
-std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+std::size_t RoundUp(std::size_t bytes, std::size_t unit)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
 
 // The mapping's length: whole huge pages, the last one only when at least half of it is used (so
 // that rounding up never costs more than a megabyte); a shorter rest is left on small pages.
@@ -40,7 +43,8 @@ void* AllocatePixelMemory(std::size_t bytes)
     if (length < bytes || length > SIZE_MAX - HugePage)
         throw std::bad_alloc();
     // Mapped one huge page longer, then trimmed to a start on a huge-page boundary.
-    void* mapped = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped
+        = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
     auto* const start = static_cast<char*>(mapped);

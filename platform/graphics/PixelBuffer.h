@@ -13,21 +13,13 @@ namespace kv {
 void* AllocatePixelMemory(std::size_t bytes);
 void FreePixelMemory(void* memory, std::size_t bytes);
 
-template <typename T>
-struct PixelAllocator {
+template <typename T> struct PixelAllocator {
     using value_type = T;
     PixelAllocator() = default;
-    template <typename U>
-    PixelAllocator(const PixelAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> PixelAllocator(const PixelAllocator<U>&) noexcept { }
     T* allocate(std::size_t count) { return static_cast<T*>(AllocatePixelMemory(count * sizeof(T))); }
     void deallocate(T* memory, std::size_t count) noexcept { FreePixelMemory(memory, count * sizeof(T)); }
-    template <typename U>
-    bool operator==(const PixelAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const PixelAllocator<U>&) const noexcept { return true; }
 };
 
 // Pixels as 0x00RRGGBB, rows top to bottom.

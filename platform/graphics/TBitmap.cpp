@@ -66,7 +66,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == m_width && height == m_height)
         return;
     auto pixels = AllocatePixels(width, height, clWhite);
-    const TRect kept = TRect { 0, 0, width, height }.Intersect({ 0, 0, m_width, m_height });
+    const TRect kept = TRect {0, 0, width, height}.Intersect({0, 0, m_width, m_height});
     if (!kept.IsEmpty())
         ReadRegion(kept, pixels.data(), width);
     m_pixels = Shared(std::move(pixels));
@@ -123,7 +123,7 @@ const std::uint32_t* TBitmap::ScanLine(int y) const
 std::span<std::uint32_t> TBitmap::Pixels()
 {
     std::uint32_t* pixels = WritablePixels();
-    return { pixels, pixels ? m_pixels->size() : 0 };
+    return {pixels, pixels ? m_pixels->size() : 0};
 }
 
 TCanvas& TBitmap::Canvas()
@@ -142,7 +142,7 @@ void TBitmap::Assign(const TBitmap& source)
         // own, and the source keeps reading them on demand.
         auto pixels = AllocatePixels(source.m_width, source.m_height, clBlack);
         const_cast<TBitmap&>(source).ReadRegion(
-            { 0, 0, source.m_width, source.m_height }, pixels.data(), source.m_width);
+            {0, 0, source.m_width, source.m_height}, pixels.data(), source.m_width);
         m_pixels = Shared(std::move(pixels));
     } else {
         m_pixels = source.m_pixels;
@@ -172,7 +172,8 @@ void TBitmap::ReadRegion(const TRect& region, std::uint32_t* destination, std::p
         if (m_rowSource)
             m_rowSource->ReadRow(y, region.left, count, row);
         else
-            std::memmove(row, m_pixels->data() + std::size_t(y) * std::size_t(m_width) + std::size_t(region.left),
+            std::memmove(row,
+                m_pixels->data() + std::size_t(y) * std::size_t(m_width) + std::size_t(region.left),
                 std::size_t(count) * sizeof(std::uint32_t));
     }
 }

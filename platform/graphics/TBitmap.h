@@ -52,7 +52,8 @@ public:
     void LoadFromFile(const std::string& fileName) override;
     // Writes a 24-bit bottom-up bitmap file.
     void SaveToFile(const std::string& fileName) override;
-    void ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) override;
+    void ReadRegion(
+        const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) override;
 
     // For the bitmap-file reader: a picture whose rows are read from the file on demand.
     void SetRowSource(int width, int height, std::unique_ptr<BitmapRowSource> source);

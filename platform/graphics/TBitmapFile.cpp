@@ -13,7 +13,10 @@
 
 namespace kv {
 
-void TBitmap::LoadFromFile(const std::string& fileName) { ReadBitmapFile(fileName, *this); }
+void TBitmap::LoadFromFile(const std::string& fileName)
+{
+    ReadBitmapFile(fileName, *this);
+}
 
 namespace {
 

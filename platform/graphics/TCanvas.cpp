@@ -27,13 +27,14 @@ TCanvas::TCanvas(TBitmap& surface, const TRect& viewport)
 TRect TCanvas::Viewport() const
 {
     // A canvas over the whole bitmap follows the bitmap's current size.
-    return m_wholeSurface ? TRect { 0, 0, m_surface.Width(), m_surface.Height() } : m_viewport;
+    return m_wholeSurface ? TRect {0, 0, m_surface.Width(), m_surface.Height()} : m_viewport;
 }
 
 TRect TCanvas::ClipRect() const
 {
     const TRect viewport = Viewport();
-    return viewport.Intersect({ 0, 0, m_surface.Width(), m_surface.Height() }).Offset(-viewport.left, -viewport.top);
+    return viewport.Intersect({0, 0, m_surface.Width(), m_surface.Height()})
+        .Offset(-viewport.left, -viewport.top);
 }
 
 void TCanvas::FillRect(const TRect& rect, TColor color)
@@ -67,15 +68,15 @@ TColor TCanvas::Pixel(int x, int y) const
 void TCanvas::Draw(int x, int y, TGraphic& graphic)
 {
     const TRect viewport = Viewport();
-    graphic.Draw(m_surface, { x + viewport.left, y + viewport.top },
-        ClipRect().Offset(viewport.left, viewport.top));
+    graphic.Draw(
+        m_surface, {x + viewport.left, y + viewport.top}, ClipRect().Offset(viewport.left, viewport.top));
 }
 
 void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic)
 {
     const TRect viewport = Viewport();
-    graphic.StretchDraw(m_surface, rect.Offset(viewport.left, viewport.top),
-        ClipRect().Offset(viewport.left, viewport.top));
+    graphic.StretchDraw(
+        m_surface, rect.Offset(viewport.left, viewport.top), ClipRect().Offset(viewport.left, viewport.top));
 }
 
 void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& sourceRect)
@@ -83,7 +84,8 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
     // Each destination pixel takes the source pixel at floor(index * source size / destination
     // size) on each axis (one to one for equal sizes). Source pixels outside the source canvas's
     // clip do not exist: their destination pixels keep what they had.
-    if (destination.Width() <= 0 || destination.Height() <= 0 || sourceRect.Width() <= 0 || sourceRect.Height() <= 0)
+    if (destination.Width() <= 0 || destination.Height() <= 0 || sourceRect.Width() <= 0
+        || sourceRect.Height() <= 0)
         return;
     const TRect viewport = Viewport();
     const TRect target = destination.Offset(viewport.left, viewport.top);
@@ -99,11 +101,13 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
     };
     std::vector<int> columns(std::size_t(visible.Width()));
     for (int x = visible.left; x < visible.right; ++x)
-        columns[std::size_t(x - visible.left)] = from.left + sourceIndex(x - target.left, from.Width(), target.Width());
+        columns[std::size_t(x - visible.left)]
+            = from.left + sourceIndex(x - target.left, from.Width(), target.Width());
 
     // The source pixels that can be read, in surface coordinates of the source.
-    const TRect readable = TRect { columns.front(), from.top + sourceIndex(visible.top - target.top, from.Height(), target.Height()),
-        columns.back() + 1, from.top + sourceIndex(visible.bottom - 1 - target.top, from.Height(), target.Height()) + 1 }
+    const TRect readable = TRect {columns.front(),
+        from.top + sourceIndex(visible.top - target.top, from.Height(), target.Height()), columns.back() + 1,
+        from.top + sourceIndex(visible.bottom - 1 - target.top, from.Height(), target.Height()) + 1}
                                .Intersect(sourceClip);
     if (readable.IsEmpty())
         return;
@@ -127,7 +131,8 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
         const int sourceRow = from.top + sourceIndex(y - target.top, from.Height(), target.Height());
         if (sourceRow < readable.top || sourceRow >= readable.bottom)
             continue;
-        const std::uint32_t* sourceLine = sourcePixels + std::ptrdiff_t(sourceRow - readable.top) * sourceStride;
+        const std::uint32_t* sourceLine
+            = sourcePixels + std::ptrdiff_t(sourceRow - readable.top) * sourceStride;
         std::uint32_t* row = m_surface.ScanLine(y);
         for (int x = visible.left; x < visible.right; ++x) {
             const int sourceColumn = columns[std::size_t(x - visible.left)];

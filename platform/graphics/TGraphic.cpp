@@ -16,7 +16,10 @@ namespace {
 // row by row as the target rows need them.
 constexpr std::int64_t WholeReadLimit = 4 * 1024 * 1024;
 
-TRect Bounds(const TGraphic& graphic) { return { 0, 0, graphic.Width(), graphic.Height() }; }
+TRect Bounds(const TGraphic& graphic)
+{
+    return {0, 0, graphic.Width(), graphic.Height()};
+}
 
 // The part of `clip` (target coordinates) that a graphic of width × height placed at `origin`
 // covers, in graphic coordinates. Computed in 64 bits so that far-off origins cannot overflow.
@@ -28,7 +31,7 @@ TRect VisibleSourceRegion(const TRect& clip, TPoint origin, int width, int heigh
     const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(clip.bottom) - origin.y, height);
     if (right <= left || bottom <= top)
         return {};
-    return { int(left), int(top), int(right), int(bottom) };
+    return {int(left), int(top), int(right), int(bottom)};
 }
 
 // floor(index * sourceSize / targetSize) for a target index inside a target of targetSize.
@@ -42,7 +45,8 @@ int SourceIndex(int index, int sourceSize, int targetSize)
 void TGraphic::Draw(TBitmap& target, TPoint origin, const TRect& clip)
 {
     const TRect visible = clip.Intersect(Bounds(target));
-    const TRect region = visible.IsEmpty() || Empty() ? TRect {} : VisibleSourceRegion(visible, origin, Width(), Height());
+    const TRect region
+        = visible.IsEmpty() || Empty() ? TRect {} : VisibleSourceRegion(visible, origin, Width(), Height());
     if (region.IsEmpty()) {
         // Still asked, for nothing: a graphic whose data cannot be decoded (a 0-byte JPEG file)
         // reports that at every draw, even when none of it shows.
@@ -78,9 +82,11 @@ void TGraphic::StretchDraw(TBitmap& target, const TRect& destination, const TRec
     // Source column of every visible target column, and the span of source rows and columns needed.
     std::vector<int> sourceColumns(std::size_t(visible.Width()));
     for (int x = visible.left; x < visible.right; ++x)
-        sourceColumns[std::size_t(x - visible.left)] = SourceIndex(x - destination.left, sourceWidth, targetWidth);
-    const TRect needed { sourceColumns.front(), SourceIndex(visible.top - destination.top, sourceHeight, targetHeight),
-        sourceColumns.back() + 1, SourceIndex(visible.bottom - 1 - destination.top, sourceHeight, targetHeight) + 1 };
+        sourceColumns[std::size_t(x - visible.left)]
+            = SourceIndex(x - destination.left, sourceWidth, targetWidth);
+    const TRect needed {sourceColumns.front(),
+        SourceIndex(visible.top - destination.top, sourceHeight, targetHeight), sourceColumns.back() + 1,
+        SourceIndex(visible.bottom - 1 - destination.top, sourceHeight, targetHeight) + 1};
     const int neededWidth = needed.Width();
 
     const bool drawsOntoItself = static_cast<TGraphic*>(&target) == this;
@@ -101,7 +107,7 @@ void TGraphic::StretchDraw(TBitmap& target, const TRect& destination, const TRec
             sourcePixels = source.data() + std::size_t(sourceRow - needed.top) * std::size_t(neededWidth);
         } else {
             if (sourceRow != bufferedRow) {
-                ReadRegion({ needed.left, sourceRow, needed.right, sourceRow + 1 }, source.data(), neededWidth);
+                ReadRegion({needed.left, sourceRow, needed.right, sourceRow + 1}, source.data(), neededWidth);
                 bufferedRow = sourceRow;
             }
             sourcePixels = source.data();

@@ -30,7 +30,8 @@ public:
     // to `destination + r * destinationStride` (stride in pixels). Raises on decoding failures.
     // Draws pass an empty region (and a null destination) when nothing of the graphic shows, so
     // a graphic that cannot be decoded, such as a 0-byte JPEG file, still raises at every draw.
-    virtual void ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) = 0;
+    virtual void ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+        = 0;
 
     // Natural size, top-left at `origin` of `target`, only inside `clip` (target coordinates).
     void Draw(TBitmap& target, TPoint origin, const TRect& clip);

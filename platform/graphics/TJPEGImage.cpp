@@ -229,8 +229,9 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
     const bool kept
         = state.assigned || state.decodingFailed || (!sizeless && Contains(state.decodedRegion, region));
     if (kept || (region.IsEmpty() && !sizeless)) {
-        CopyKeptPixels(state.decodedRegion, state.assigned ? state.assignedPixels->data() : state.decoded.data(), region,
-            destination, destinationStride);
+        CopyKeptPixels(state.decodedRegion,
+            state.assigned ? state.assignedPixels->data() : state.decoded.data(), region, destination,
+            destinationStride);
         return;
     }
     if (sizeless || Contains(state.drawnRegion, region)) {

@@ -37,7 +37,8 @@ public:
     // The encoded bytes (JFIF, baseline, float DCT, the set quality).
     std::vector<std::uint8_t> Encode() const;
 
-    void ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) override;
+    void ReadRegion(
+        const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) override;
 
 private:
     void Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride);

@@ -21,9 +21,9 @@ struct GraphicKind {
 };
 
 constexpr GraphicKind GraphicKinds[] = {
-    { "bmp", [] () -> std::unique_ptr<TGraphic> { return std::make_unique<TBitmap>(); } },
-    { "jpeg", [] () -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); } },
-    { "jpg", [] () -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); } },
+    {"bmp", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TBitmap>(); }},
+    {"jpeg", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }},
+    {"jpg", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }},
 };
 
 // Only ASCII letters change case: an extension is matched byte for byte otherwise.
@@ -44,7 +44,10 @@ void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
         OnChange();
 }
 
-TBitmap* TPicture::Bitmap() const { return dynamic_cast<TBitmap*>(m_graphic.get()); }
+TBitmap* TPicture::Bitmap() const
+{
+    return dynamic_cast<TBitmap*>(m_graphic.get());
+}
 
 void TPicture::LoadFromFile(const std::string& fileName)
 {
@@ -61,7 +64,7 @@ void TPicture::LoadFromFile(const std::string& fileName)
         SetGraphic(std::move(graphic));
         return;
     }
-    throw Exception(FormatText(Texts::UnknownPictureExtension, { extension }), fileName);
+    throw Exception(FormatText(Texts::UnknownPictureExtension, {extension}), fileName);
 }
 
 } // namespace kv

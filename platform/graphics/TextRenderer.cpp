@@ -86,17 +86,17 @@ std::vector<TextChar> ApplyPrefixes(const std::vector<char32_t>& codePoints, Acc
         if (accelChar == AccelChar::Show && codePoints[n] == U'&') {
             if (++n == codePoints.size())
                 break;
-            chars.push_back({ codePoints[n], codePoints[n] != U'&' });
+            chars.push_back({codePoints[n], codePoints[n] != U'&'});
             continue;
         }
-        chars.push_back({ codePoints[n], false });
+        chars.push_back({codePoints[n], false});
     }
     return chars;
 }
 
 struct PlacedChar {
     const Glyph* glyph; // null for a tab
-    int penX;           // from the start of the text
+    int penX; // from the start of the text
     int advance;
     bool underlined;
 };
@@ -116,7 +116,7 @@ LaidOutText LayOut(std::string_view text, const TFont& font, AccelChar accelChar
     LaidOutText laidOut;
     int penX = 0;
     for (const TextChar& c : ApplyPrefixes(DecodeUtf8(text), accelChar)) {
-        PlacedChar placed { nullptr, penX, 0, c.underlined };
+        PlacedChar placed {nullptr, penX, 0, c.underlined};
         if (c.codePoint == U'\t') {
             placed.advance = (penX / tabStop + 1) * tabStop - penX;
         } else {

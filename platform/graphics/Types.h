@@ -15,9 +15,18 @@ constexpr TColor RGB(unsigned red, unsigned green, unsigned blue)
 {
     return TColor((red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
 }
-constexpr unsigned RedOf(TColor color) { return color >> 16 & 0xFF; }
-constexpr unsigned GreenOf(TColor color) { return color >> 8 & 0xFF; }
-constexpr unsigned BlueOf(TColor color) { return color & 0xFF; }
+constexpr unsigned RedOf(TColor color)
+{
+    return color >> 16 & 0xFF;
+}
+constexpr unsigned GreenOf(TColor color)
+{
+    return color >> 8 & 0xFF;
+}
+constexpr unsigned BlueOf(TColor color)
+{
+    return color & 0xFF;
+}
 
 struct TPoint {
     int x = 0;
@@ -34,17 +43,17 @@ struct TRect {
 
     static constexpr TRect FromSize(int left, int top, int width, int height)
     {
-        return { left, top, left + width, top + height };
+        return {left, top, left + width, top + height};
     }
     constexpr int Width() const { return right - left; }
     constexpr int Height() const { return bottom - top; }
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
     constexpr TRect Intersect(const TRect& other) const
     {
-        return { std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
-            std::min(bottom, other.bottom) };
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom)};
     }
-    constexpr TRect Offset(int dx, int dy) const { return { left + dx, top + dy, right + dx, bottom + dy }; }
+    constexpr TRect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 

@@ -30,11 +30,20 @@ std::string RunningProgramPath(const char* fallback)
     return fallback ? std::string(fallback) : std::string();
 }
 
-bool IsCp932LeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsCp932LeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
-bool IsEnd(std::string_view text, std::size_t pos) { return pos >= text.size() || text[pos] == '\0'; }
+bool IsEnd(std::string_view text, std::size_t pos)
+{
+    return pos >= text.size() || text[pos] == '\0';
+}
 
-unsigned char ByteAt(std::string_view text, std::size_t pos) { return static_cast<unsigned char>(text[pos]); }
+unsigned char ByteAt(std::string_view text, std::size_t pos)
+{
+    return static_cast<unsigned char>(text[pos]);
+}
 
 // The length of the character at `pos`: a lead byte takes the byte after it along, unless the
 // text ends there.
@@ -94,7 +103,10 @@ void SetCommandLine(std::vector<std::string> arguments, std::string programPath)
     State().programPath = std::move(programPath);
 }
 
-int ParamCount() { return int(State().arguments.size()); }
+int ParamCount()
+{
+    return int(State().arguments.size());
+}
 
 std::string ParamStr(int index)
 {

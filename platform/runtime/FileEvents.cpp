@@ -11,7 +11,10 @@ FileWrittenObserver& Observer()
 }
 } // namespace
 
-void SetFileWrittenObserver(FileWrittenObserver observer) { Observer() = std::move(observer); }
+void SetFileWrittenObserver(FileWrittenObserver observer)
+{
+    Observer() = std::move(observer);
+}
 
 void NotifyFileWritten(const std::string& path, std::uintmax_t bytes)
 {

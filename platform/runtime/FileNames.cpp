@@ -41,7 +41,7 @@ std::string SeparatorsAndDot(const FileNameRules& rules)
 
 bool IsRegularFile(const std::string& name)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 

@@ -18,8 +18,8 @@ struct FileNameRules {
     std::string_view separators; // "\\:" on Windows, "/" on POSIX
 };
 
-inline constexpr FileNameRules WindowsFileNames { CodePage::Cp932, "\\:" };
-inline constexpr FileNameRules PosixFileNames { CodePage::Utf8, "/" };
+inline constexpr FileNameRules WindowsFileNames {CodePage::Cp932, "\\:"};
+inline constexpr FileNameRules PosixFileNames {CodePage::Utf8, "/"};
 
 // The rules of the system the program runs on.
 inline constexpr FileNameRules SystemFileNames = PosixFileNames;
@@ -31,8 +31,8 @@ bool IsTrailingByte(std::string_view text, std::size_t index, CodePage codePage)
 std::string ExtractFilePath(std::string_view name, const FileNameRules& rules = SystemFileNames);
 std::string ExtractFileName(std::string_view name, const FileNameRules& rules = SystemFileNames);
 std::string ExtractFileExt(std::string_view name, const FileNameRules& rules = SystemFileNames);
-std::string ChangeFileExt(std::string_view name, std::string_view extension,
-    const FileNameRules& rules = SystemFileNames);
+std::string ChangeFileExt(
+    std::string_view name, std::string_view extension, const FileNameRules& rules = SystemFileNames);
 
 // True when a file (not a folder) exists under `name`. The desktop's look-up disregards
 // trailing spaces, so a name that ends in spaces is also tried without them.

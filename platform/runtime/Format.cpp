@@ -39,8 +39,8 @@ struct SystemErrorDescription {
 };
 
 constexpr SystemErrorDescription SystemErrorDescriptions[] = {
-    { Texts::OutOfMemoryCode, Texts::OutOfMemoryDescription },
-    { Texts::InvalidParameterCode, Texts::InvalidParameterDescription },
+    {Texts::OutOfMemoryCode, Texts::OutOfMemoryDescription},
+    {Texts::InvalidParameterCode, Texts::InvalidParameterDescription},
 };
 } // namespace
 
@@ -50,7 +50,7 @@ std::string SystemErrorText(int code)
     for (const auto& entry : SystemErrorDescriptions)
         if (entry.code == code)
             description = entry.description;
-    return FormatText(Texts::SystemError, { code, description });
+    return FormatText(Texts::SystemError, {code, description});
 }
 
 } // namespace kv

@@ -10,11 +10,26 @@ namespace kv {
 // One argument of FormatText: a text or a number.
 class FormatArgument {
 public:
-    FormatArgument(std::string_view text) : m_text(text) { }
-    FormatArgument(const char* text) : m_text(text) { }
-    FormatArgument(const std::string& text) : m_text(text) { }
-    FormatArgument(int number) : m_text(std::to_string(number)) { }
-    FormatArgument(long long number) : m_text(std::to_string(number)) { }
+    FormatArgument(std::string_view text)
+        : m_text(text)
+    {
+    }
+    FormatArgument(const char* text)
+        : m_text(text)
+    {
+    }
+    FormatArgument(const std::string& text)
+        : m_text(text)
+    {
+    }
+    FormatArgument(int number)
+        : m_text(std::to_string(number))
+    {
+    }
+    FormatArgument(long long number)
+        : m_text(std::to_string(number))
+    {
+    }
     const std::string& Text() const { return m_text; }
 
 private:

@@ -31,7 +31,7 @@ std::optional<ClockSetting> ParseClock(std::string_view text)
     const int minute = TwoDigits(text.substr(3, 2));
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return std::nullopt;
-    return ClockSetting { hour, minute };
+    return ClockSetting {hour, minute};
 }
 
 // KELVANE_CLOCK when it is set and well formed; a malformed value is reported once.
@@ -44,8 +44,8 @@ std::optional<ClockSetting> ClockOverride()
     static std::string reported; // the last value reported, so a run prints its message once
     if (!setting && reported != value) {
         reported = value;
-        std::fprintf(stderr, "kelvane: KELVANE_CLOCK='%s' is not HH:MM (00:00 to 23:59); using the real clock\n",
-            value);
+        std::fprintf(stderr,
+            "kelvane: KELVANE_CLOCK='%s' is not HH:MM (00:00 to 23:59); using the real clock\n", value);
     }
     return setting;
 }

@@ -11,7 +11,10 @@
 
 namespace kv {
 
-std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+std::string IntToStr(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 int StrToInt(std::string_view text)
 {
@@ -28,7 +31,7 @@ int StrToInt(std::string_view text)
                                          : std::uint64_t(std::numeric_limits<int>::max());
     if (digits.empty() || digits.front() == '+' || digits.front() == '-' || error != std::errc()
         || end != digits.data() + digits.size() || magnitude > limit)
-        throw Exception(FormatText(Texts::InvalidInteger, { text }), "StrToInt");
+        throw Exception(FormatText(Texts::InvalidInteger, {text}), "StrToInt");
     return negative ? int(-std::int64_t(magnitude)) : int(magnitude);
 }
 

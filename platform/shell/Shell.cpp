@@ -9,7 +9,7 @@ namespace kv {
 
 void MessageBeep(unsigned type)
 {
-    TraceEvent("beep", { { "type", (long long)type } });
+    TraceEvent("beep", {{"type", (long long)type}});
     Application->GetBackend().Beep(type);
 }
 
@@ -18,7 +18,7 @@ void ShellExecute(WindowId, const std::string& operation, const std::string& fil
 {
     if (AnsiCompareText(operation, "OPEN") != 0)
         return;
-    TraceEvent("open", { { "address", file } });
+    TraceEvent("open", {{"address", file}});
     Application->GetBackend().OpenAddress(file);
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 class TAnchorForm : public TForm {
 public:
-    explicit TAnchorForm(TComponent* owner) : TForm(owner)
+    explicit TAnchorForm(TComponent* owner)
+        : TForm(owner)
     {
         RegisterFormDescription("TANCHORFORM", R"(
 object AnchorForm: TAnchorForm
@@ -87,16 +88,18 @@ struct Expected {
 };
 
 const Expected Layout[] = {
-    { "Fill", TRect::FromSize(6, 22, 587, 571), TRect::FromSize(6, 22, 287, 271), TRect::FromSize(6, 22, -3, -19) },
-    { "TopLeft", TRect::FromSize(0, 0, 38, 22), TRect::FromSize(0, 0, 38, 22), TRect::FromSize(0, 0, 38, 22) },
-    { "TopRight", TRect::FromSize(545, 0, 55, 22), TRect::FromSize(245, 0, 55, 22),
-        TRect::FromSize(-45, 0, 55, 22) },
-    { "BottomLeft", TRect::FromSize(0, 593, 6, 7), TRect::FromSize(0, 293, 6, 7), TRect::FromSize(0, 3, 6, 7) },
-    { "BottomRight", TRect::FromSize(593, 593, 7, 7), TRect::FromSize(293, 293, 7, 7),
-        TRect::FromSize(3, 3, 7, 7) },
-    { "LeftEdge", TRect::FromSize(0, 22, 6, 571), TRect::FromSize(0, 22, 6, 271), TRect::FromSize(0, 22, 6, -19) },
-    { "TopEdge", TRect::FromSize(38, 0, 507, 22), TRect::FromSize(38, 0, 207, 22),
-        TRect::FromSize(38, 0, -83, 22) },
+    {"Fill", TRect::FromSize(6, 22, 587, 571), TRect::FromSize(6, 22, 287, 271),
+        TRect::FromSize(6, 22, -3, -19)},
+    {"TopLeft", TRect::FromSize(0, 0, 38, 22), TRect::FromSize(0, 0, 38, 22), TRect::FromSize(0, 0, 38, 22)},
+    {"TopRight", TRect::FromSize(545, 0, 55, 22), TRect::FromSize(245, 0, 55, 22),
+        TRect::FromSize(-45, 0, 55, 22)},
+    {"BottomLeft", TRect::FromSize(0, 593, 6, 7), TRect::FromSize(0, 293, 6, 7), TRect::FromSize(0, 3, 6, 7)},
+    {"BottomRight", TRect::FromSize(593, 593, 7, 7), TRect::FromSize(293, 293, 7, 7),
+        TRect::FromSize(3, 3, 7, 7)},
+    {"LeftEdge", TRect::FromSize(0, 22, 6, 571), TRect::FromSize(0, 22, 6, 271),
+        TRect::FromSize(0, 22, 6, -19)},
+    {"TopEdge", TRect::FromSize(38, 0, 507, 22), TRect::FromSize(38, 0, 207, 22),
+        TRect::FromSize(38, 0, -83, 22)},
 };
 
 void ExpectLayout(const TAnchorForm& form, TRect Expected::*size)

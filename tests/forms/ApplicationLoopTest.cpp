@@ -23,7 +23,6 @@ using kv::test::RecordingBackend;
 
 namespace {
 
-
 std::size_t FirstLineWith(const std::vector<std::string>& lines, std::string_view text)
 {
     return std::size_t(std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -49,7 +48,8 @@ class TSelfForm;
 TSelfForm* SelfForm = nullptr;
 class TSelfForm : public TForm {
 public:
-    explicit TSelfForm(TComponent* owner) : TForm(owner)
+    explicit TSelfForm(TComponent* owner)
+        : TForm(owner)
     {
         globalWasSet = SelfForm == this;
         if (failConstruction)
@@ -105,7 +105,7 @@ TEST(ApplicationLoop, TicksRunWhileAModalBoxWaitsForItsAnswer)
     // The box is open from 50 to 550 (the scripted user's delay); the clock keeps its period.
     EXPECT_EQ(boxReturnedAt, 550);
     EXPECT_EQ(ticksInsideBox, 5);
-    EXPECT_EQ(ticks, (std::vector<std::int64_t> { 100, 200, 300, 400, 500, 600, 700 }));
+    EXPECT_EQ(ticks, (std::vector<std::int64_t> {100, 200, 300, 400, 500, 600, 700}));
 }
 
 TEST(ApplicationLoop, TheHandlerThatOpensABoxIsEnteredAgainByItsOwnTimer)
@@ -185,7 +185,7 @@ TEST(ApplicationLoop, ExceptionFromATickGivesOneErrorBoxAndTheTicksGoOn)
 
     ASSERT_EQ(session.Events("box"),
         std::vector<std::string> {
-            R"({"t":520,"event":"box","kind":"error","caption":"Kelvane","text":"画像を読み込めません.","answer":1})" });
+            R"({"t":520,"event":"box","kind":"error","caption":"Kelvane","text":"画像を読み込めません.","answer":1})"});
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].icon, BoxIcon::Error);
     ASSERT_EQ(boxes.requests[0].buttons.size(), 1u);
@@ -202,18 +202,19 @@ TEST(ApplicationLoop, WhatLeavesAHandlerDecidesTheErrorBox)
         std::function<void()> handler;
         std::optional<std::string> text; // nullopt: no box at all
     } cases[] = {
-        { "message ending in a Japanese character gets a full stop", [] { throw Exception("見つかりません"); },
-            "見つかりません." },
-        { "message ending in a digit gets a full stop", [] { throw Exception("JPEG エラー #42"); },
-            "JPEG エラー #42." },
-        { "message ending in ')' stays", [] { throw Exception("不明な拡張子 (.gif)"); }, "不明な拡張子 (.gif)" },
-        { "empty message gives an empty box", [] { throw Exception(""); }, "" },
-        { "an exception of another class gives an empty box", [] { throw std::runtime_error("internal"); }, "" },
-        { "running out of memory gives the system error",
-            [] { throw std::bad_alloc(); },
-            "システムエラー。コード：8.\nこのコマンドを実行するのに十分な記憶域がありません。." },
-        { "EAbort is silent", [] { throw EAbort("中止"); }, std::nullopt },
-        { "a handler that raises nothing shows nothing", [] {}, std::nullopt },
+        {"message ending in a Japanese character gets a full stop", [] { throw Exception("見つかりません"); },
+            "見つかりません."},
+        {"message ending in a digit gets a full stop", [] { throw Exception("JPEG エラー #42"); },
+            "JPEG エラー #42."},
+        {"message ending in ')' stays", [] { throw Exception("不明な拡張子 (.gif)"); },
+            "不明な拡張子 (.gif)"},
+        {"empty message gives an empty box", [] { throw Exception(""); }, ""},
+        {"an exception of another class gives an empty box", [] { throw std::runtime_error("internal"); },
+            ""},
+        {"running out of memory gives the system error", [] { throw std::bad_alloc(); },
+            "システムエラー。コード：8.\nこのコマンドを実行するのに十分な記憶域がありません。."},
+        {"EAbort is silent", [] { throw EAbort("中止"); }, std::nullopt},
+        {"a handler that raises nothing shows nothing", [] {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,5 +285,5 @@ TEST(ApplicationLoop, ScriptedUserClosesAWindowLeftStandingSoTheRunEnds)
     EXPECT_EQ(Application->NowMs(), 300);
     EXPECT_TRUE(session.Events("tick").empty());
     EXPECT_EQ(session.End(), 0);
-    EXPECT_EQ(session.Events("exit"), std::vector<std::string> { R"({"t":300,"event":"exit","code":0})" });
+    EXPECT_EQ(session.Events("exit"), std::vector<std::string> {R"({"t":300,"event":"exit","code":0})"});
 }

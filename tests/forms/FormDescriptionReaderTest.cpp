@@ -91,7 +91,8 @@ public:
     TTimer* Ticker = nullptr;
     std::vector<std::string> calls;
 
-    TReaderForm(TComponent* owner, std::string_view className = "TReaderForm") : TForm(owner)
+    TReaderForm(TComponent* owner, std::string_view className = "TReaderForm")
+        : TForm(owner)
     {
         PublishField("Content", Content);
         PublishField("Title", Title);
@@ -108,7 +109,11 @@ public:
 
 class TMissingForm : public TForm {
 public:
-    explicit TMissingForm(TComponent* owner) : TForm(owner) { LoadFormDescription("TMissingForm"); }
+    explicit TMissingForm(TComponent* owner)
+        : TForm(owner)
+    {
+        LoadFormDescription("TMissingForm");
+    }
 };
 
 // The message of what loading that description raises; empty when it loads.
@@ -145,12 +150,12 @@ TEST(FormDescriptionReader, CreatesComponentsInOrderWithTheirProperties)
     std::vector<std::string> order;
     for (int i = 0; i < form.ComponentCount(); ++i)
         order.push_back(form.Components(i)->Name());
-    EXPECT_EQ(order, (std::vector<std::string> { "Content", "Title", "Holder", "Held", "Save", "Ticker" }));
-    EXPECT_EQ(form.Controls(), (std::vector<TControl*> { form.Content, form.Title, form.Holder, form.Save }))
+    EXPECT_EQ(order, (std::vector<std::string> {"Content", "Title", "Holder", "Held", "Save", "Ticker"}));
+    EXPECT_EQ(form.Controls(), (std::vector<TControl*> {form.Content, form.Title, form.Holder, form.Save}))
         << "the panel's image sits in the panel, not on the form";
     ASSERT_NE(form.Held, nullptr);
     EXPECT_EQ(form.Held->Parent(), form.Holder);
-    EXPECT_EQ(form.Holder->Controls(), (std::vector<TControl*> { form.Held }));
+    EXPECT_EQ(form.Holder->Controls(), (std::vector<TControl*> {form.Held}));
 
     const struct {
         TControl* control;
@@ -158,12 +163,12 @@ TEST(FormDescriptionReader, CreatesComponentsInOrderWithTheirProperties)
         TAnchors anchors;
         bool visible;
     } controls[] = {
-        { form.Content, TRect::FromSize(6, 22, 147, 91),
-            { TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight, TAnchorKind::akBottom }, true },
-        { form.Title, TRect::FromSize(38, 5, 80, 12), { TAnchorKind::akLeft, TAnchorKind::akTop }, true },
-        { form.Holder, TRect::FromSize(524, 36, 60, 50), { TAnchorKind::akLeft, TAnchorKind::akTop }, false },
-        { form.Held, TRect::FromSize(1, 2, 30, 40), { TAnchorKind::akLeft, TAnchorKind::akTop }, true },
-        { form.Save, TRect::FromSize(50, 60, 74, 20), {}, false },
+        {form.Content, TRect::FromSize(6, 22, 147, 91),
+            {TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight, TAnchorKind::akBottom}, true},
+        {form.Title, TRect::FromSize(38, 5, 80, 12), {TAnchorKind::akLeft, TAnchorKind::akTop}, true},
+        {form.Holder, TRect::FromSize(524, 36, 60, 50), {TAnchorKind::akLeft, TAnchorKind::akTop}, false},
+        {form.Held, TRect::FromSize(1, 2, 30, 40), {TAnchorKind::akLeft, TAnchorKind::akTop}, true},
+        {form.Save, TRect::FromSize(50, 60, 74, 20), {}, false},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.control->Name());
@@ -184,7 +189,7 @@ TEST(FormDescriptionReader, CreatesComponentsInOrderWithTheirProperties)
     form.Save->Click();
     form.DoCreate();
     Application->ProcessMessagesUntil([&] { return form.calls.size() >= 3; });
-    EXPECT_EQ(form.calls, (std::vector<std::string> { "SaveClick", "FormCreate", "TickerTimer" }));
+    EXPECT_EQ(form.calls, (std::vector<std::string> {"SaveClick", "FormCreate", "TickerTimer"}));
     EXPECT_EQ(Application->NowMs(), 20);
 }
 
@@ -197,7 +202,7 @@ TEST(FormDescriptionReader, MissingDescriptionFailsCreationAndLeavesNoForm)
         ADD_FAILURE() << "CreateForm returned";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "TMissingForm リソースが見つかりません");
-        EXPECT_EQ(error.Message(), FormatText(Texts::ResourceNotFound, { "TMissingForm" }));
+        EXPECT_EQ(error.Message(), FormatText(Texts::ResourceNotFound, {"TMissingForm"}));
     }
     EXPECT_EQ(form, nullptr);
     EXPECT_EQ(Application->MainForm(), nullptr);
@@ -211,15 +216,15 @@ TEST(FormDescriptionReader, FaultyDescriptionNamesTheComponentAndProperty)
         const char* description;
         const char* messageStart;
     } cases[] = {
-        { "unknown property", "TBADPROPERTY",
+        {"unknown property", "TBADPROPERTY",
             "object F: TF\n object Title: TLabel\n  Colour = clRed\n end\nend",
-            "Title.Colour の読み込み中のエラー : " },
-        { "unknown component class", "TBADCLASS", "object F: TF\n object Thing: TWidget\n end\nend",
-            "Thing.TWidget の読み込み中のエラー : " },
-        { "handler the form does not publish", "TBADHANDLER",
-            "object F: TF\n object Ticker: TTimer\n  OnTimer = Missing\n end\nend", "Ticker." },
-        { "form property of the wrong kind", "TBADVALUE", "object F: TF\n  Caption = 12\nend",
-            "F.Caption の読み込み中のエラー : " },
+            "Title.Colour の読み込み中のエラー : "},
+        {"unknown component class", "TBADCLASS", "object F: TF\n object Thing: TWidget\n end\nend",
+            "Thing.TWidget の読み込み中のエラー : "},
+        {"handler the form does not publish", "TBADHANDLER",
+            "object F: TF\n object Ticker: TTimer\n  OnTimer = Missing\n end\nend", "Ticker."},
+        {"form property of the wrong kind", "TBADVALUE", "object F: TF\n  Caption = 12\nend",
+            "F.Caption の読み込み中のエラー : "},
     };
     HeadlessSession session;
     for (const auto& c : cases) {

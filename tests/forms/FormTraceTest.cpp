@@ -55,7 +55,8 @@ TEST(FormTrace, RunIsRecordedInOrderOnTheVirtualClock)
         timer.SetInterval(60000);
         timer.SetOnTimer([&](TObject*) {
             MessageBeep(MB_OK);
-            ShellExecute(form.Handle(), "open", "http://example.invalid/info.php?pf=w&sn=ケル ヴァン", "", "", SW_SHOW);
+            ShellExecute(form.Handle(), "open", "http://example.invalid/info.php?pf=w&sn=ケル ヴァン", "", "",
+                SW_SHOW);
             ShowMessage("終わり");
             timer.SetEnabled(false);
             // Not the application's main form, so Close only hides it.

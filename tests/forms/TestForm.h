@@ -28,7 +28,8 @@ class TTestForm : public kv::TForm {
 public:
     kv::TTimer* Timer1 = nullptr;
 
-    explicit TTestForm(kv::TComponent* owner) : kv::TForm(owner)
+    explicit TTestForm(kv::TComponent* owner)
+        : kv::TForm(owner)
     {
         static const bool registered = [] {
             kv::RegisterFormDescription("TTESTFORM", R"(

@@ -43,28 +43,25 @@ TEST(Timer, RunsWhileEnabledWithAnIntervalAndAHandlerAndRestartsOnEveryChange)
         Change change;
         std::vector<std::int64_t> ticks; // the first two, or none
     } cases[] = {
-        { "a new interval restarts the period", {}, [](TTimer& t, auto&) { t.SetInterval(30); }, { 80, 110 } },
-        { "setting the same interval is no change", {}, [](TTimer& t, auto&) { t.SetInterval(100); }, { 100, 200 } },
-        { "disabling and enabling restarts",
-            {},
+        {"a new interval restarts the period", {}, [](TTimer& t, auto&) { t.SetInterval(30); }, {80, 110}},
+        {"setting the same interval is no change", {}, [](TTimer& t, auto&) { t.SetInterval(100); },
+            {100, 200}},
+        {"disabling and enabling restarts", {},
             [](TTimer& t, auto&) {
                 t.SetEnabled(false);
                 t.SetEnabled(true);
             },
-            { 150, 250 } },
-        { "binding the handler again restarts", {}, [](TTimer& t, auto& record) { t.SetOnTimer(record); },
-            { 150, 250 } },
-        { "interval 0 stops it", {}, [](TTimer& t, auto&) { t.SetInterval(0); }, {} },
-        { "disabling stops it", {}, [](TTimer& t, auto&) { t.SetEnabled(false); }, {} },
-        { "unbinding the handler stops it", {}, [](TTimer& t, auto&) { t.SetOnTimer(nullptr); }, {} },
-        { "no handler, no system timer; binding one starts it",
+            {150, 250}},
+        {"binding the handler again restarts", {}, [](TTimer& t, auto& record) { t.SetOnTimer(record); },
+            {150, 250}},
+        {"interval 0 stops it", {}, [](TTimer& t, auto&) { t.SetInterval(0); }, {}},
+        {"disabling stops it", {}, [](TTimer& t, auto&) { t.SetEnabled(false); }, {}},
+        {"unbinding the handler stops it", {}, [](TTimer& t, auto&) { t.SetOnTimer(nullptr); }, {}},
+        {"no handler, no system timer; binding one starts it",
             [](TTimer& t, auto&) { t.SetOnTimer(nullptr); },
-            [](TTimer& t, auto& record) { t.SetOnTimer(record); },
-            { 150, 250 } },
-        { "created disabled, enabling starts it",
-            [](TTimer& t, auto&) { t.SetEnabled(false); },
-            [](TTimer& t, auto&) { t.SetEnabled(true); },
-            { 150, 250 } },
+            [](TTimer& t, auto& record) { t.SetOnTimer(record); }, {150, 250}},
+        {"created disabled, enabling starts it", [](TTimer& t, auto&) { t.SetEnabled(false); },
+            [](TTimer& t, auto&) { t.SetEnabled(true); }, {150, 250}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -109,8 +106,8 @@ TEST(Timer, SeveralMissedPeriodsGiveOneTick)
     });
     Application->ProcessMessagesUntil([&] { return ticks.size() >= 4; });
 
-    EXPECT_EQ(ticks, (std::vector<std::int64_t> { 20, 520, 540, 560 }));
-    EXPECT_EQ(session.Times("tick"), (std::vector<long long> { 20, 520, 540, 560 }));
+    EXPECT_EQ(ticks, (std::vector<std::int64_t> {20, 520, 540, 560}));
+    EXPECT_EQ(session.Times("tick"), (std::vector<long long> {20, 520, 540, 560}));
 }
 
 TEST(Timer, GoesWithItsForm)
@@ -131,5 +128,5 @@ TEST(Timer, GoesWithItsForm)
     Application->ProcessMessagesUntil([&] { return keeperTicks >= 5; });
 
     EXPECT_EQ(goneTicks, 0);
-    EXPECT_EQ(session.Times("tick"), (std::vector<long long> { 20, 40, 60, 80, 100 }));
+    EXPECT_EQ(session.Times("tick"), (std::vector<long long> {20, 40, 60, 80, 100}));
 }

@@ -30,9 +30,9 @@ constexpr kv::TColor Highlight = 0xF0ECE3;
 constexpr kv::TColor Bright = 0xFFFBF2;
 constexpr kv::TColor NearWhite = 0xFFFFFE;
 
-const std::set<kv::TColor> Palette = { Outline, BoxLine, DropShadow, DarkGrey, Shadow, MidGrey, Silver, Face,
-    PaleGrey, Light, Highlight, Bright, NearWhite };
-constexpr kv::TColor Ramp[] = { DarkGrey, Shadow, MidGrey, Silver, Face, PaleGrey, Light };
+const std::set<kv::TColor> Palette = {Outline, BoxLine, DropShadow, DarkGrey, Shadow, MidGrey, Silver, Face,
+    PaleGrey, Light, Highlight, Bright, NearWhite};
+constexpr kv::TColor Ramp[] = {DarkGrey, Shadow, MidGrey, Silver, Face, PaleGrey, Light};
 
 struct Picture {
     int width = 0;
@@ -40,13 +40,16 @@ struct Picture {
     std::vector<kv::TColor> pixels;
 
     kv::TColor At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    void Set(int x, int y, kv::TColor color) { pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = color; }
+    void Set(int x, int y, kv::TColor color)
+    {
+        pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = color;
+    }
 };
 
 std::uint32_t U32At(const std::vector<std::uint8_t>& file, std::size_t offset)
 {
-    return std::uint32_t(file[offset]) | std::uint32_t(file[offset + 1]) << 8 | std::uint32_t(file[offset + 2]) << 16
-        | std::uint32_t(file[offset + 3]) << 24;
+    return std::uint32_t(file[offset]) | std::uint32_t(file[offset + 1]) << 8
+        | std::uint32_t(file[offset + 2]) << 16 | std::uint32_t(file[offset + 3]) << 24;
 }
 
 std::uint16_t U16At(const std::vector<std::uint8_t>& file, std::size_t offset)
@@ -59,7 +62,7 @@ Picture Decode(const std::vector<std::uint8_t>& file)
 {
     kv::TBitmap bitmap;
     kv::ReadBitmapFile(file, bitmap);
-    Picture picture { bitmap.Width(), bitmap.Height(), {} };
+    Picture picture {bitmap.Width(), bitmap.Height(), {}};
     picture.pixels.reserve(std::size_t(picture.width) * std::size_t(picture.height));
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x)
@@ -68,7 +71,10 @@ Picture Decode(const std::vector<std::uint8_t>& file)
     return picture;
 }
 
-Picture DecodePiece(FramePiece piece) { return Decode(FramePieceBitmapFile(piece)); }
+Picture DecodePiece(FramePiece piece)
+{
+    return Decode(FramePieceBitmapFile(piece));
+}
 
 // The main window's tiling: the pieces at their rectangles for a client of width × height, each
 // whole bitmap drawn over its whole rectangle, every target pixel taking the source pixel at
@@ -79,16 +85,17 @@ Picture AssembleFrame(int width, int height)
         FramePiece piece;
         kv::TRect rect;
     } tiles[] = {
-        { FramePiece::TitleLeft, kv::TRect::FromSize(0, 0, 38, 22) },
-        { FramePiece::TitleRight, kv::TRect::FromSize(width - 55, 0, 55, 22) },
-        { FramePiece::BottomLeftCorner, kv::TRect::FromSize(0, height - 7, 6, 7) },
-        { FramePiece::BottomRightCorner, kv::TRect::FromSize(width - 7, height - 7, 7, 7) },
-        { FramePiece::LeftBorder, kv::TRect::FromSize(0, 22, 6, height - 29) },
-        { FramePiece::TitleMiddle, kv::TRect::FromSize(38, 0, width - 93, 22) },
-        { FramePiece::BottomBorder, kv::TRect::FromSize(6, height - 7, width - 13, 7) },
-        { FramePiece::RightBorder, kv::TRect::FromSize(width - 7, 22, 7, height - 29) },
+        {FramePiece::TitleLeft, kv::TRect::FromSize(0, 0, 38, 22)},
+        {FramePiece::TitleRight, kv::TRect::FromSize(width - 55, 0, 55, 22)},
+        {FramePiece::BottomLeftCorner, kv::TRect::FromSize(0, height - 7, 6, 7)},
+        {FramePiece::BottomRightCorner, kv::TRect::FromSize(width - 7, height - 7, 7, 7)},
+        {FramePiece::LeftBorder, kv::TRect::FromSize(0, 22, 6, height - 29)},
+        {FramePiece::TitleMiddle, kv::TRect::FromSize(38, 0, width - 93, 22)},
+        {FramePiece::BottomBorder, kv::TRect::FromSize(6, height - 7, width - 13, 7)},
+        {FramePiece::RightBorder, kv::TRect::FromSize(width - 7, 22, 7, height - 29)},
     };
-    Picture frame { width, height, std::vector<kv::TColor>(std::size_t(width) * std::size_t(height), kv::clWhite) };
+    Picture frame {
+        width, height, std::vector<kv::TColor>(std::size_t(width) * std::size_t(height), kv::clWhite)};
     for (const auto& tile : tiles) {
         const Picture source = DecodePiece(tile.piece);
         const int targetWidth = tile.rect.Width();
@@ -111,14 +118,14 @@ TEST(FrameArtwork, StoresEachPieceAsA24BitBottomUpBitmapFile)
         std::uint32_t height;
         std::size_t fileSize;
     } cases[] = {
-        { FramePiece::TitleLeft, 38, 22, 2606 },
-        { FramePiece::TitleRight, 55, 22, 3750 },
-        { FramePiece::BottomLeftCorner, 6, 7, 194 },
-        { FramePiece::BottomRightCorner, 7, 7, 222 },
-        { FramePiece::LeftBorder, 6, 75, 1554 },
-        { FramePiece::TitleMiddle, 9, 22, 670 },
-        { FramePiece::BottomBorder, 150, 7, 3218 },
-        { FramePiece::RightBorder, 7, 75, 1854 },
+        {FramePiece::TitleLeft, 38, 22, 2606},
+        {FramePiece::TitleRight, 55, 22, 3750},
+        {FramePiece::BottomLeftCorner, 6, 7, 194},
+        {FramePiece::BottomRightCorner, 7, 7, 222},
+        {FramePiece::LeftBorder, 6, 75, 1554},
+        {FramePiece::TitleMiddle, 9, 22, 670},
+        {FramePiece::BottomBorder, 150, 7, 3218},
+        {FramePiece::RightBorder, 7, 75, 1854},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(FramePieceComponentName(c.piece));
@@ -170,14 +177,14 @@ TEST(FrameArtwork, EveryPieceUsesOnlyThePaletteColours)
         int width;
         int height;
     } cases[] = {
-        { FramePiece::TitleLeft, 38, 22 },
-        { FramePiece::TitleRight, 55, 22 },
-        { FramePiece::BottomLeftCorner, 6, 7 },
-        { FramePiece::BottomRightCorner, 7, 7 },
-        { FramePiece::LeftBorder, 6, 75 },
-        { FramePiece::TitleMiddle, 9, 22 },
-        { FramePiece::BottomBorder, 150, 7 },
-        { FramePiece::RightBorder, 7, 75 },
+        {FramePiece::TitleLeft, 38, 22},
+        {FramePiece::TitleRight, 55, 22},
+        {FramePiece::BottomLeftCorner, 6, 7},
+        {FramePiece::BottomRightCorner, 7, 7},
+        {FramePiece::LeftBorder, 6, 75},
+        {FramePiece::TitleMiddle, 9, 22},
+        {FramePiece::BottomBorder, 150, 7},
+        {FramePiece::RightBorder, 7, 75},
     };
     std::set<kv::TColor> used;
     for (const auto& c : cases) {
@@ -250,88 +257,88 @@ TEST(FrameArtwork, DrawsThePixelsTheRulesGive)
         int y;
         kv::TColor color;
     } cases[] = {
-        { "left end: outer outline down column 0", FramePiece::TitleLeft, 0, 21, Outline },
-        { "left end: highlight down column 1", FramePiece::TitleLeft, 1, 21, Highlight },
-        { "left end: face above the left border's face", FramePiece::TitleLeft, 3, 21, Face },
-        { "left end: shade turns down at column 4", FramePiece::TitleLeft, 4, 21, Shadow },
-        { "left end: content line starts at column 5", FramePiece::TitleLeft, 5, 21, Outline },
-        { "left end: no shade left of column 4", FramePiece::TitleLeft, 3, 20, Face },
-        { "left end: first light pinstripe", FramePiece::TitleLeft, 21, 4, Light },
-        { "left end: last light pinstripe", FramePiece::TitleLeft, 36, 14, Light },
-        { "left end: light stripes stop a column short", FramePiece::TitleLeft, 37, 4, Face },
-        { "left end: dark stripe starts a column in", FramePiece::TitleLeft, 21, 5, Face },
-        { "left end: dark stripe", FramePiece::TitleLeft, 22, 5, DarkGrey },
-        { "left end: last dark stripe reaches the edge", FramePiece::TitleLeft, 37, 15, DarkGrey },
-        { "left end: no stripe below row 15", FramePiece::TitleLeft, 30, 16, Face },
+        {"left end: outer outline down column 0", FramePiece::TitleLeft, 0, 21, Outline},
+        {"left end: highlight down column 1", FramePiece::TitleLeft, 1, 21, Highlight},
+        {"left end: face above the left border's face", FramePiece::TitleLeft, 3, 21, Face},
+        {"left end: shade turns down at column 4", FramePiece::TitleLeft, 4, 21, Shadow},
+        {"left end: content line starts at column 5", FramePiece::TitleLeft, 5, 21, Outline},
+        {"left end: no shade left of column 4", FramePiece::TitleLeft, 3, 20, Face},
+        {"left end: first light pinstripe", FramePiece::TitleLeft, 21, 4, Light},
+        {"left end: last light pinstripe", FramePiece::TitleLeft, 36, 14, Light},
+        {"left end: light stripes stop a column short", FramePiece::TitleLeft, 37, 4, Face},
+        {"left end: dark stripe starts a column in", FramePiece::TitleLeft, 21, 5, Face},
+        {"left end: dark stripe", FramePiece::TitleLeft, 22, 5, DarkGrey},
+        {"left end: last dark stripe reaches the edge", FramePiece::TitleLeft, 37, 15, DarkGrey},
+        {"left end: no stripe below row 15", FramePiece::TitleLeft, 30, 16, Face},
 
-        { "right end: outermost column in the title bar", FramePiece::TitleRight, 54, 0, DropShadow },
-        { "right end: outermost column above the border", FramePiece::TitleRight, 54, 20, DropShadow },
-        { "right end: outermost column meets the border", FramePiece::TitleRight, 54, 21, Outline },
-        { "right end: top outline stops at column 53", FramePiece::TitleRight, 53, 0, Outline },
-        { "right end: right outline", FramePiece::TitleRight, 53, 21, Outline },
-        { "right end: highlight row reaches column 52", FramePiece::TitleRight, 52, 1, Highlight },
-        { "right end: shade down column 52", FramePiece::TitleRight, 52, 2, Shadow },
-        { "right end: shade row ends at column 49", FramePiece::TitleRight, 49, 20, Shadow },
-        { "right end: face after the shade row", FramePiece::TitleRight, 50, 20, Face },
-        { "right end: content line ends at column 48", FramePiece::TitleRight, 48, 21, Outline },
-        { "right end: border highlight starts at row 21", FramePiece::TitleRight, 49, 21, Highlight },
-        { "right end: border face starts at row 21", FramePiece::TitleRight, 51, 21, Face },
-        { "right end: pinstripes start at column 0", FramePiece::TitleRight, 0, 4, Light },
-        { "right end: dark stripe ends at column 16", FramePiece::TitleRight, 16, 15, DarkGrey },
-        { "right end: nothing between stripes and zoom box", FramePiece::TitleRight, 17, 15, Face },
-        { "zoom box: recess", FramePiece::TitleRight, 21, 4, DarkGrey },
-        { "zoom box: small square, right side", FramePiece::TitleRight, 28, 8, BoxLine },
-        { "zoom box: small square, bottom side", FramePiece::TitleRight, 25, 11, BoxLine },
-        { "zoom box: ramp inside the small square", FramePiece::TitleRight, 25, 8, Shadow },
-        { "zoom box: ramp outside the small square", FramePiece::TitleRight, 30, 13, Light },
-        { "zoom box: relief to the right", FramePiece::TitleRight, 33, 10, Highlight },
-        { "collapse box: upper bar", FramePiece::TitleRight, 40, 9, BoxLine },
-        { "collapse box: lower bar", FramePiece::TitleRight, 44, 11, BoxLine },
-        { "collapse box: bars cover the ramp", FramePiece::TitleRight, 42, 9, BoxLine },
-        { "collapse box: ramp between the bars", FramePiece::TitleRight, 41, 10, MidGrey },
-        { "collapse box: relief to the right", FramePiece::TitleRight, 49, 10, NearWhite },
-        { "collapse box: relief corner", FramePiece::TitleRight, 49, 16, NearWhite },
-        { "collapse box: relief below", FramePiece::TitleRight, 45, 16, Highlight },
+        {"right end: outermost column in the title bar", FramePiece::TitleRight, 54, 0, DropShadow},
+        {"right end: outermost column above the border", FramePiece::TitleRight, 54, 20, DropShadow},
+        {"right end: outermost column meets the border", FramePiece::TitleRight, 54, 21, Outline},
+        {"right end: top outline stops at column 53", FramePiece::TitleRight, 53, 0, Outline},
+        {"right end: right outline", FramePiece::TitleRight, 53, 21, Outline},
+        {"right end: highlight row reaches column 52", FramePiece::TitleRight, 52, 1, Highlight},
+        {"right end: shade down column 52", FramePiece::TitleRight, 52, 2, Shadow},
+        {"right end: shade row ends at column 49", FramePiece::TitleRight, 49, 20, Shadow},
+        {"right end: face after the shade row", FramePiece::TitleRight, 50, 20, Face},
+        {"right end: content line ends at column 48", FramePiece::TitleRight, 48, 21, Outline},
+        {"right end: border highlight starts at row 21", FramePiece::TitleRight, 49, 21, Highlight},
+        {"right end: border face starts at row 21", FramePiece::TitleRight, 51, 21, Face},
+        {"right end: pinstripes start at column 0", FramePiece::TitleRight, 0, 4, Light},
+        {"right end: dark stripe ends at column 16", FramePiece::TitleRight, 16, 15, DarkGrey},
+        {"right end: nothing between stripes and zoom box", FramePiece::TitleRight, 17, 15, Face},
+        {"zoom box: recess", FramePiece::TitleRight, 21, 4, DarkGrey},
+        {"zoom box: small square, right side", FramePiece::TitleRight, 28, 8, BoxLine},
+        {"zoom box: small square, bottom side", FramePiece::TitleRight, 25, 11, BoxLine},
+        {"zoom box: ramp inside the small square", FramePiece::TitleRight, 25, 8, Shadow},
+        {"zoom box: ramp outside the small square", FramePiece::TitleRight, 30, 13, Light},
+        {"zoom box: relief to the right", FramePiece::TitleRight, 33, 10, Highlight},
+        {"collapse box: upper bar", FramePiece::TitleRight, 40, 9, BoxLine},
+        {"collapse box: lower bar", FramePiece::TitleRight, 44, 11, BoxLine},
+        {"collapse box: bars cover the ramp", FramePiece::TitleRight, 42, 9, BoxLine},
+        {"collapse box: ramp between the bars", FramePiece::TitleRight, 41, 10, MidGrey},
+        {"collapse box: relief to the right", FramePiece::TitleRight, 49, 10, NearWhite},
+        {"collapse box: relief corner", FramePiece::TitleRight, 49, 16, NearWhite},
+        {"collapse box: relief below", FramePiece::TitleRight, 45, 16, Highlight},
 
-        { "left border: above the mark", FramePiece::LeftBorder, 1, 59, Highlight },
-        { "left border: mark row 60", FramePiece::LeftBorder, 1, 60, DarkGrey },
-        { "left border: mark row 60, face column", FramePiece::LeftBorder, 2, 60, Shadow },
-        { "left border: mark row 60, shade column", FramePiece::LeftBorder, 4, 60, DarkGrey },
-        { "left border: mark row 61", FramePiece::LeftBorder, 3, 61, Highlight },
-        { "left border: content line through the mark", FramePiece::LeftBorder, 5, 60, Outline },
-        { "left border: below the mark", FramePiece::LeftBorder, 2, 62, Face },
+        {"left border: above the mark", FramePiece::LeftBorder, 1, 59, Highlight},
+        {"left border: mark row 60", FramePiece::LeftBorder, 1, 60, DarkGrey},
+        {"left border: mark row 60, face column", FramePiece::LeftBorder, 2, 60, Shadow},
+        {"left border: mark row 60, shade column", FramePiece::LeftBorder, 4, 60, DarkGrey},
+        {"left border: mark row 61", FramePiece::LeftBorder, 3, 61, Highlight},
+        {"left border: content line through the mark", FramePiece::LeftBorder, 5, 60, Outline},
+        {"left border: below the mark", FramePiece::LeftBorder, 2, 62, Face},
 
-        { "right border: outermost column above the mark", FramePiece::RightBorder, 6, 59, Outline },
-        { "right border: outermost column from the mark", FramePiece::RightBorder, 6, 60, DropShadow },
-        { "right border: lit line above the mark", FramePiece::RightBorder, 1, 59, Highlight },
-        { "right border: lit line turns bright", FramePiece::RightBorder, 1, 60, Bright },
-        { "right border: mark row 60", FramePiece::RightBorder, 3, 60, Shadow },
-        { "right border: mark row 61", FramePiece::RightBorder, 2, 61, Highlight },
-        { "right border: bottom row", FramePiece::RightBorder, 1, 74, Bright },
+        {"right border: outermost column above the mark", FramePiece::RightBorder, 6, 59, Outline},
+        {"right border: outermost column from the mark", FramePiece::RightBorder, 6, 60, DropShadow},
+        {"right border: lit line above the mark", FramePiece::RightBorder, 1, 59, Highlight},
+        {"right border: lit line turns bright", FramePiece::RightBorder, 1, 60, Bright},
+        {"right border: mark row 60", FramePiece::RightBorder, 3, 60, Shadow},
+        {"right border: mark row 61", FramePiece::RightBorder, 2, 61, Highlight},
+        {"right border: bottom row", FramePiece::RightBorder, 1, 74, Bright},
 
-        { "bottom border: left mark column 14", FramePiece::BottomBorder, 14, 1, Shadow },
-        { "bottom border: left mark column 14, shade row", FramePiece::BottomBorder, 14, 4, Shadow },
-        { "bottom border: left mark column 15", FramePiece::BottomBorder, 15, 3, Highlight },
-        { "bottom border: highlight before the right end", FramePiece::BottomBorder, 134, 1, Highlight },
-        { "bottom border: right end lit bright", FramePiece::BottomBorder, 135, 1, Bright },
-        { "bottom border: right mark column 136", FramePiece::BottomBorder, 136, 2, DarkGrey },
-        { "bottom border: right mark column 137", FramePiece::BottomBorder, 137, 4, Highlight },
-        { "bottom border: outline under the marks", FramePiece::BottomBorder, 136, 5, Outline },
-        { "bottom border: drop shadow", FramePiece::BottomBorder, 149, 6, DropShadow },
+        {"bottom border: left mark column 14", FramePiece::BottomBorder, 14, 1, Shadow},
+        {"bottom border: left mark column 14, shade row", FramePiece::BottomBorder, 14, 4, Shadow},
+        {"bottom border: left mark column 15", FramePiece::BottomBorder, 15, 3, Highlight},
+        {"bottom border: highlight before the right end", FramePiece::BottomBorder, 134, 1, Highlight},
+        {"bottom border: right end lit bright", FramePiece::BottomBorder, 135, 1, Bright},
+        {"bottom border: right mark column 136", FramePiece::BottomBorder, 136, 2, DarkGrey},
+        {"bottom border: right mark column 137", FramePiece::BottomBorder, 137, 4, Highlight},
+        {"bottom border: outline under the marks", FramePiece::BottomBorder, 136, 5, Outline},
+        {"bottom border: drop shadow", FramePiece::BottomBorder, 149, 6, DropShadow},
 
-        { "bottom-left: highlight turns the corner", FramePiece::BottomLeftCorner, 5, 1, Highlight },
-        { "bottom-left: face turns the corner", FramePiece::BottomLeftCorner, 5, 3, Face },
-        { "bottom-left: shade runs along", FramePiece::BottomLeftCorner, 2, 4, Shadow },
-        { "bottom-left: outline under the lit column", FramePiece::BottomLeftCorner, 2, 6, Outline },
-        { "bottom-left: drop shadow starts at column 3", FramePiece::BottomLeftCorner, 3, 6, DropShadow },
+        {"bottom-left: highlight turns the corner", FramePiece::BottomLeftCorner, 5, 1, Highlight},
+        {"bottom-left: face turns the corner", FramePiece::BottomLeftCorner, 5, 3, Face},
+        {"bottom-left: shade runs along", FramePiece::BottomLeftCorner, 2, 4, Shadow},
+        {"bottom-left: outline under the lit column", FramePiece::BottomLeftCorner, 2, 6, Outline},
+        {"bottom-left: drop shadow starts at column 3", FramePiece::BottomLeftCorner, 3, 6, DropShadow},
 
-        { "bottom-right: content line corner", FramePiece::BottomRightCorner, 0, 0, Outline },
-        { "bottom-right: bright turns the corner", FramePiece::BottomRightCorner, 0, 1, Bright },
-        { "bottom-right: shade turns the corner", FramePiece::BottomRightCorner, 0, 4, Shadow },
-        { "bottom-right: shade column", FramePiece::BottomRightCorner, 4, 2, Shadow },
-        { "bottom-right: outer outline", FramePiece::BottomRightCorner, 5, 5, Outline },
-        { "bottom-right: drop shadow, right", FramePiece::BottomRightCorner, 6, 0, DropShadow },
-        { "bottom-right: drop shadow, bottom", FramePiece::BottomRightCorner, 0, 6, DropShadow },
+        {"bottom-right: content line corner", FramePiece::BottomRightCorner, 0, 0, Outline},
+        {"bottom-right: bright turns the corner", FramePiece::BottomRightCorner, 0, 1, Bright},
+        {"bottom-right: shade turns the corner", FramePiece::BottomRightCorner, 0, 4, Shadow},
+        {"bottom-right: shade column", FramePiece::BottomRightCorner, 4, 2, Shadow},
+        {"bottom-right: outer outline", FramePiece::BottomRightCorner, 5, 5, Outline},
+        {"bottom-right: drop shadow, right", FramePiece::BottomRightCorner, 6, 0, DropShadow},
+        {"bottom-right: drop shadow, bottom", FramePiece::BottomRightCorner, 0, 6, DropShadow},
     };
     const Picture pieces[] = {
         DecodePiece(FramePiece::TitleLeft),
@@ -408,14 +415,14 @@ TEST_P(AssembledFrame, LinesContinueAcrossEverySeam)
         int to; // inclusive, along the seam
         bool pinstripesStop; // rows 4 to 15 differ: the pinstripes end here
     } seams[] = {
-        { "title bar over the left border", false, 22, 0, 5, false },
-        { "title bar over the right border", false, 22, size - 7, size - 1, false },
-        { "left border over its corner", false, size - 7, 0, 5, false },
-        { "right border over its corner", false, size - 7, size - 7, size - 1, false },
-        { "bottom-left corner beside the bottom border", true, 6, size - 7, size - 1, false },
-        { "bottom border beside the bottom-right corner", true, size - 7, size - 7, size - 1, false },
-        { "title bar left end beside the middle", true, 38, 0, 21, true },
-        { "title bar middle beside the right end", true, size - 55, 0, 21, true },
+        {"title bar over the left border", false, 22, 0, 5, false},
+        {"title bar over the right border", false, 22, size - 7, size - 1, false},
+        {"left border over its corner", false, size - 7, 0, 5, false},
+        {"right border over its corner", false, size - 7, size - 7, size - 1, false},
+        {"bottom-left corner beside the bottom border", true, 6, size - 7, size - 1, false},
+        {"bottom border beside the bottom-right corner", true, size - 7, size - 7, size - 1, false},
+        {"title bar left end beside the middle", true, 38, 0, 21, true},
+        {"title bar middle beside the right end", true, size - 55, 0, 21, true},
     };
     for (const auto& s : seams) {
         SCOPED_TRACE(s.seam);

@@ -54,7 +54,10 @@ Rows RowsOf(TBitmap& bitmap, const TRect& region)
     return rows;
 }
 
-Rows RowsOf(TBitmap& bitmap) { return RowsOf(bitmap, { 0, 0, bitmap.Width(), bitmap.Height() }); }
+Rows RowsOf(TBitmap& bitmap)
+{
+    return RowsOf(bitmap, {0, 0, bitmap.Width(), bitmap.Height()});
+}
 
 Rows Decode(const Bytes& file)
 {
@@ -147,8 +150,9 @@ Comparison Compare(const Rows& actual, const Rows& expected)
             if (a == e)
                 continue;
             ++result.differing;
-            for (const int shift : { 0, 8, 16 }) {
-                const unsigned difference = unsigned(std::abs(int(a >> shift & 0xFF) - int(e >> shift & 0xFF)));
+            for (const int shift : {0, 8, 16}) {
+                const unsigned difference
+                    = unsigned(std::abs(int(a >> shift & 0xFF) - int(e >> shift & 0xFF)));
                 result.largestDifference = std::max(result.largestDifference, difference);
             }
         }
@@ -169,10 +173,10 @@ TEST(BitmapFileReader, GoodSuiteFilesMatchTheirReferences)
 {
     // 16-bit files: bits of red, green and blue, whose reference values are rounded.
     const std::map<std::string, std::array<int, 3>> fieldBits = {
-        { "rgb16.bmp", { 5, 5, 5 } },
-        { "rgb16bfdef.bmp", { 5, 5, 5 } },
-        { "rgb16-565.bmp", { 5, 6, 5 } },
-        { "rgb16-565pal.bmp", { 5, 6, 5 } },
+        {"rgb16.bmp", {5, 5, 5}},
+        {"rgb16bfdef.bmp", {5, 5, 5}},
+        {"rgb16-565.bmp", {5, 6, 5}},
+        {"rgb16-565pal.bmp", {5, 6, 5}},
     };
     int matching = 0;
     const auto files = BitmapsUnder(Suite / "g");
@@ -197,7 +201,8 @@ TEST(BitmapFileReader, GoodSuiteFilesMatchTheirReferences)
         // Rows read from the open file and from a copy in memory are the same pixels.
         EXPECT_EQ(Decode(ReadWholeFile(file)), actual);
     }
-    std::cout << "[ bmpsuite ] g/: " << matching << " of " << files.size() << " match their reference exactly\n";
+    std::cout << "[ bmpsuite ] g/: " << matching << " of " << files.size()
+              << " match their reference exactly\n";
 }
 
 // What a file gives: its size and how it compares with a reference, or the error's message.
@@ -208,8 +213,8 @@ std::string Outcome(const fs::path& file)
         bitmap.LoadFromFile(file.string());
     } catch (const Exception& error) {
         const std::string& message = error.Message();
-        const bool allowed = message == InvalidBitmap || message == StreamReadError || message == InvalidParameter
-            || message == OutOfMemory;
+        const bool allowed = message == InvalidBitmap || message == StreamReadError
+            || message == InvalidParameter || message == OutOfMemory;
         EXPECT_TRUE(allowed) << message;
         std::string shortMessage = message.substr(0, message.find('\n'));
         return "error: " + shortMessage + " (" + error.Detail() + ")";
@@ -217,7 +222,7 @@ std::string Outcome(const fs::path& file)
     std::ostringstream outcome;
     outcome << bitmap.Width() << "x" << bitmap.Height();
     // A picture larger than memory is looked at in its top-left corner only; its rows stay in the file.
-    const TRect region { 0, 0, std::min(bitmap.Width(), 512), std::min(bitmap.Height(), 512) };
+    const TRect region {0, 0, std::min(bitmap.Width(), 512), std::min(bitmap.Height(), 512)};
     const Rows actual = RowsOf(bitmap, region);
     const auto reference = ReadPam(ReferenceFor(file));
     if (file.string().find("bmpsuite") == std::string::npos || !reference)
@@ -241,14 +246,15 @@ std::string Outcome(const fs::path& file)
 TEST(BitmapFileReader, OtherFilesDecodeOrFailWithAPlatformMessage)
 {
     std::vector<fs::path> files;
-    for (const char* folder : { "q", "b", "x" })
+    for (const char* folder : {"q", "b", "x"})
         std::ranges::copy(BitmapsUnder(Suite / folder), std::back_inserter(files));
     std::ranges::copy(BitmapsUnder(Corpus), std::back_inserter(files));
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         const std::string outcome = Outcome(file);
         std::cout << "[ bmp file ] " << std::left << std::setw(52)
-                  << fs::relative(file, fs::path(KELVANE_TEST_DATA) / "external").string() << " " << outcome << "\n";
+                  << fs::relative(file, fs::path(KELVANE_TEST_DATA) / "external").string() << " " << outcome
+                  << "\n";
     }
 }
 
@@ -259,33 +265,35 @@ TEST(BitmapFileReader, RejectsHeadersNoPictureCanBeMadeFrom)
         Bytes file;
         const std::string& message;
     } cases[] = {
-        { "not a bitmap signature", BmpFile().Signature("BA").Bytes(), InvalidBitmap },
-        { "two planes", BmpFile().Planes(2).Bytes(), InvalidBitmap },
-        { "no planes", BmpFile().Planes(0).Bytes(), InvalidBitmap },
-        { "2 bits per pixel", BmpFile().BitCount(2).Bytes(), InvalidBitmap },
-        { "0 bits per pixel", BmpFile().BitCount(0).Bytes(), InvalidBitmap },
-        { "64 bits per pixel", BmpFile().BitCount(64).Bytes(), InvalidBitmap },
-        { "zero width", BmpFile().Width(0).Bytes(), InvalidBitmap },
-        { "negative width", BmpFile().Width(-2).Bytes(), InvalidBitmap },
-        { "zero height", BmpFile().Height(0).Bytes(), InvalidBitmap },
-        { "height of INT32_MIN", BmpFile().Height(INT32_MIN).Bytes(), InvalidBitmap },
-        { "core header of zero height", BmpFile().HeaderSize(12).Height(0).Bytes(), InvalidBitmap },
-        { "header of 16 bytes", BmpFile().HeaderSize(16).Bytes(), InvalidBitmap },
-        { "header of 39 bytes", BmpFile().HeaderSize(39).Bytes(), InvalidBitmap },
-        { "pixel offset past the end", BmpFile().PixelOffset(1u << 30).Bytes(), InvalidBitmap },
-        { "JPEG inside", BmpFile().Compression(4).Bytes(), InvalidParameter },
-        { "PNG inside", BmpFile().Compression(5).Bytes(), InvalidParameter },
-        { "alpha bit fields", BmpFile().BitCount(32).Compression(6).Bytes(), InvalidParameter },
-        { "unknown compression", BmpFile().Compression(0x7FFFFFFF).Bytes(), InvalidParameter },
-        { "RLE8 with 24 bits", BmpFile().Compression(1).Bytes(), InvalidParameter },
-        { "RLE4 with 8 bits", BmpFile().BitCount(8).Compression(2).Bytes(), InvalidParameter },
-        { "bit fields with 24 bits", BmpFile().Compression(3).Masks(0xFF0000, 0xFF00, 0xFF).Bytes(), InvalidParameter },
-        { "OS/2 Huffman coding", BmpFile().HeaderSize(64).BitCount(1).Compression(3).Bytes(), InvalidParameter },
-        { "OS/2 24-bit RLE", BmpFile().HeaderSize(64).Compression(4).Bytes(), InvalidParameter },
-        { "RLE stored top-down", BmpFile().BitCount(8).Compression(1).Height(-1).Bytes(), InvalidParameter },
-        { "colour table past the end", BmpFile().BitCount(8).ColorsUsed(0x40000000).Bytes(), StreamReadError },
-        { "24-bit palette past the end", BmpFile().ColorsUsed(0xFFFFFFFF).Bytes(), StreamReadError },
-        { "header longer than the file", WithField(BmpFile().Bytes(), 14, 0xFFFFFFF0), StreamReadError },
+        {"not a bitmap signature", BmpFile().Signature("BA").Bytes(), InvalidBitmap},
+        {"two planes", BmpFile().Planes(2).Bytes(), InvalidBitmap},
+        {"no planes", BmpFile().Planes(0).Bytes(), InvalidBitmap},
+        {"2 bits per pixel", BmpFile().BitCount(2).Bytes(), InvalidBitmap},
+        {"0 bits per pixel", BmpFile().BitCount(0).Bytes(), InvalidBitmap},
+        {"64 bits per pixel", BmpFile().BitCount(64).Bytes(), InvalidBitmap},
+        {"zero width", BmpFile().Width(0).Bytes(), InvalidBitmap},
+        {"negative width", BmpFile().Width(-2).Bytes(), InvalidBitmap},
+        {"zero height", BmpFile().Height(0).Bytes(), InvalidBitmap},
+        {"height of INT32_MIN", BmpFile().Height(INT32_MIN).Bytes(), InvalidBitmap},
+        {"core header of zero height", BmpFile().HeaderSize(12).Height(0).Bytes(), InvalidBitmap},
+        {"header of 16 bytes", BmpFile().HeaderSize(16).Bytes(), InvalidBitmap},
+        {"header of 39 bytes", BmpFile().HeaderSize(39).Bytes(), InvalidBitmap},
+        {"pixel offset past the end", BmpFile().PixelOffset(1u << 30).Bytes(), InvalidBitmap},
+        {"JPEG inside", BmpFile().Compression(4).Bytes(), InvalidParameter},
+        {"PNG inside", BmpFile().Compression(5).Bytes(), InvalidParameter},
+        {"alpha bit fields", BmpFile().BitCount(32).Compression(6).Bytes(), InvalidParameter},
+        {"unknown compression", BmpFile().Compression(0x7FFFFFFF).Bytes(), InvalidParameter},
+        {"RLE8 with 24 bits", BmpFile().Compression(1).Bytes(), InvalidParameter},
+        {"RLE4 with 8 bits", BmpFile().BitCount(8).Compression(2).Bytes(), InvalidParameter},
+        {"bit fields with 24 bits", BmpFile().Compression(3).Masks(0xFF0000, 0xFF00, 0xFF).Bytes(),
+            InvalidParameter},
+        {"OS/2 Huffman coding", BmpFile().HeaderSize(64).BitCount(1).Compression(3).Bytes(),
+            InvalidParameter},
+        {"OS/2 24-bit RLE", BmpFile().HeaderSize(64).Compression(4).Bytes(), InvalidParameter},
+        {"RLE stored top-down", BmpFile().BitCount(8).Compression(1).Height(-1).Bytes(), InvalidParameter},
+        {"colour table past the end", BmpFile().BitCount(8).ColorsUsed(0x40000000).Bytes(), StreamReadError},
+        {"24-bit palette past the end", BmpFile().ColorsUsed(0xFFFFFFFF).Bytes(), StreamReadError},
+        {"header longer than the file", WithField(BmpFile().Bytes(), 14, 0xFFFFFFF0), StreamReadError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -296,14 +304,15 @@ TEST(BitmapFileReader, RejectsHeadersNoPictureCanBeMadeFrom)
 TEST(BitmapFileReader, FileEndingBeforeThePixelsIsAStreamReadError)
 {
     // Every cut inside the file header, the information header, the masks or the colour table.
-    const Bytes withTable = BmpFile().BitCount(8).ColorsUsed(2).Palette({ 0x111111, 0x222222 }).Bytes();
+    const Bytes withTable = BmpFile().BitCount(8).ColorsUsed(2).Palette({0x111111, 0x222222}).Bytes();
     const Bytes withMasks = BmpFile().BitCount(16).Compression(3).Masks(0xF800, 0x07E0, 0x001F).Bytes();
-    const Bytes core = BmpFile().HeaderSize(12).BitCount(1).Palette({ 0x111111, 0x222222 }).Bytes();
-    for (const Bytes& file : { withTable, withMasks, core }) {
+    const Bytes core = BmpFile().HeaderSize(12).BitCount(1).Palette({0x111111, 0x222222}).Bytes();
+    for (const Bytes& file : {withTable, withMasks, core}) {
         const std::size_t pixelStart = file.size() - 8;
         for (std::size_t length = 1; length < pixelStart; ++length) {
             SCOPED_TRACE("header " + std::to_string(file[14]) + ", cut at " + std::to_string(length));
-            ExpectUserError(StreamReadError, [&] { Decode(Bytes(file.begin(), file.begin() + std::ptrdiff_t(length))); });
+            ExpectUserError(
+                StreamReadError, [&] { Decode(Bytes(file.begin(), file.begin() + std::ptrdiff_t(length))); });
         }
     }
 }
@@ -317,55 +326,116 @@ TEST(BitmapFileReader, DecodesEachPixelLayout)
         Bytes file;
         Rows expected;
     } cases[] = {
-        { "1 bit, bottom-up",
-            BmpFile().BitCount(1).Width(3).Height(2).Palette({ P0, P1 }).Pixels({ 0xA0, 0, 0, 0, 0x60, 0, 0, 0 }).Bytes(),
-            { { P0, P1, P1 }, { P1, P0, P1 } } },
-        { "4 bits, short table",
-            BmpFile().BitCount(4).Width(3).ColorsUsed(3).Palette({ P0, P1, P2 }).Pixels({ 0x12, 0x00, 0, 0 }).Bytes(),
-            { { P1, P2, P0 } } },
-        { "8 bits, top-down",
-            BmpFile().BitCount(8).Height(-2).ColorsUsed(3).Palette({ P0, P1, P2 }).Pixels({ 2, 1, 0, 0, 0, 2, 0, 0 }).Bytes(),
-            { { P2, P1 }, { P0, P2 } } },
-        { "24 bits, bottom-up, padded rows",
-            BmpFile().Width(1).Height(2).Pixels({ 1, 2, 3, 0, 0x10, 0x20, 0x30, 0 }).Bytes(), { { 0x302010 }, { 0x030201 } } },
-        { "24 bits, top-down", BmpFile().Width(1).Height(-2).Pixels({ 1, 2, 3, 0, 0x10, 0x20, 0x30, 0 }).Bytes(),
-            { { 0x030201 }, { 0x302010 } } },
-        { "16 bits, 5-5-5 by default: fields repeat their bits",
-            BmpFile().BitCount(16).Width(3).Pixels({ 0xFF, 0x7F, 0x21, 0x04, 0x00, 0x7C, 0, 0 }).Bytes(),
-            { { 0xFFFFFF, 0x080808, 0xFF0000 } } },
-        { "16 bits, 5-6-5 masks after the header",
-            BmpFile().BitCount(16).Width(3).Compression(3).Masks(0xF800, 0x07E0, 0x001F)
-                .Pixels({ 0xE0, 0x07, 0x20, 0x00, 0x41, 0x08, 0, 0 }).Bytes(),
-            { { 0x00FF00, 0x000400, 0x080808 } } },
-        { "16 bits, 4-bit fields",
-            BmpFile().BitCount(16).Compression(3).Masks(0x0F00, 0x00F0, 0x000F).Width(1).Pixels({ 0x50, 0x0A, 0, 0 }).Bytes(),
-            { { 0xAA5500 } } },
-        { "16 bits, 3-, 2- and 1-bit fields",
-            BmpFile().BitCount(16).Compression(3).Masks(0x0007, 0x0018, 0x0020).Width(1).Pixels({ 0x35, 0, 0, 0 }).Bytes(),
-            { { 0xB6AAFF } } },
-        { "32 bits uncompressed: the fourth byte is ignored",
-            BmpFile().BitCount(32).Width(1).Pixels({ 1, 2, 3, 0xFF }).Bytes(), { { 0x030201 } } },
-        { "32 bits, 10-bit fields keep their top 8 bits",
-            BmpFile().BitCount(32).Width(1).Compression(3).Masks(0x3FF00000, 0x000FFC00, 0x000003FF)
-                .Pixels({ 0x01, 0x00, 0xF8, 0x3F }).Bytes(),
-            { { 0xFF8000 } } },
-        { "32 bits, masks inside a 124-byte header",
-            BmpFile().HeaderSize(124).BitCount(32).Width(1).Compression(3).Masks(0xFF, 0xFF00, 0xFF0000)
-                .Pixels({ 0x11, 0x22, 0x33, 0 }).Bytes(),
-            { { 0x112233 } } },
-        { "32 bits, masks inside a 52-byte header",
-            BmpFile().HeaderSize(52).BitCount(32).Width(1).Compression(3).Masks(0xFF00, 0xFF, 0xFF0000)
-                .Pixels({ 0x11, 0x22, 0x33, 0 }).Bytes(),
-            { { 0x221133 } } },
-        { "masks of a 108-byte header without bit fields are not used",
-            BmpFile().HeaderSize(108).BitCount(32).Width(1).Masks(0xFF, 0xFF00, 0xFF0000).Pixels({ 0x11, 0x22, 0x33, 0 }).Bytes(),
-            { { 0x332211 } } },
-        { "core header, 3-byte table entries",
-            BmpFile().HeaderSize(12).BitCount(1).Palette({ P0, P1 }).Pixels({ 0x80, 0, 0, 0 }).Bytes(), { { P1, P0 } } },
-        { "core header with a short table ending at the pixel offset",
-            BmpFile().HeaderSize(12).BitCount(8).Palette({ P0, P1, P2 }).Pixels({ 2, 1, 0, 0 }).Bytes(), { { P2, P1 } } },
-        { "a table with 24-bit pixels is skipped",
-            BmpFile().ColorsUsed(2).Palette({ P0, P1 }).Bytes(), { { 0xFF0000, 0x00FF00 } } },
+        {"1 bit, bottom-up",
+            BmpFile()
+                .BitCount(1)
+                .Width(3)
+                .Height(2)
+                .Palette({P0, P1})
+                .Pixels({0xA0, 0, 0, 0, 0x60, 0, 0, 0})
+                .Bytes(),
+            {{P0, P1, P1}, {P1, P0, P1}}},
+        {"4 bits, short table",
+            BmpFile()
+                .BitCount(4)
+                .Width(3)
+                .ColorsUsed(3)
+                .Palette({P0, P1, P2})
+                .Pixels({0x12, 0x00, 0, 0})
+                .Bytes(),
+            {{P1, P2, P0}}},
+        {"8 bits, top-down",
+            BmpFile()
+                .BitCount(8)
+                .Height(-2)
+                .ColorsUsed(3)
+                .Palette({P0, P1, P2})
+                .Pixels({2, 1, 0, 0, 0, 2, 0, 0})
+                .Bytes(),
+            {{P2, P1}, {P0, P2}}},
+        {"24 bits, bottom-up, padded rows",
+            BmpFile().Width(1).Height(2).Pixels({1, 2, 3, 0, 0x10, 0x20, 0x30, 0}).Bytes(),
+            {{0x302010}, {0x030201}}},
+        {"24 bits, top-down", BmpFile().Width(1).Height(-2).Pixels({1, 2, 3, 0, 0x10, 0x20, 0x30, 0}).Bytes(),
+            {{0x030201}, {0x302010}}},
+        {"16 bits, 5-5-5 by default: fields repeat their bits",
+            BmpFile().BitCount(16).Width(3).Pixels({0xFF, 0x7F, 0x21, 0x04, 0x00, 0x7C, 0, 0}).Bytes(),
+            {{0xFFFFFF, 0x080808, 0xFF0000}}},
+        {"16 bits, 5-6-5 masks after the header",
+            BmpFile()
+                .BitCount(16)
+                .Width(3)
+                .Compression(3)
+                .Masks(0xF800, 0x07E0, 0x001F)
+                .Pixels({0xE0, 0x07, 0x20, 0x00, 0x41, 0x08, 0, 0})
+                .Bytes(),
+            {{0x00FF00, 0x000400, 0x080808}}},
+        {"16 bits, 4-bit fields",
+            BmpFile()
+                .BitCount(16)
+                .Compression(3)
+                .Masks(0x0F00, 0x00F0, 0x000F)
+                .Width(1)
+                .Pixels({0x50, 0x0A, 0, 0})
+                .Bytes(),
+            {{0xAA5500}}},
+        {"16 bits, 3-, 2- and 1-bit fields",
+            BmpFile()
+                .BitCount(16)
+                .Compression(3)
+                .Masks(0x0007, 0x0018, 0x0020)
+                .Width(1)
+                .Pixels({0x35, 0, 0, 0})
+                .Bytes(),
+            {{0xB6AAFF}}},
+        {"32 bits uncompressed: the fourth byte is ignored",
+            BmpFile().BitCount(32).Width(1).Pixels({1, 2, 3, 0xFF}).Bytes(), {{0x030201}}},
+        {"32 bits, 10-bit fields keep their top 8 bits",
+            BmpFile()
+                .BitCount(32)
+                .Width(1)
+                .Compression(3)
+                .Masks(0x3FF00000, 0x000FFC00, 0x000003FF)
+                .Pixels({0x01, 0x00, 0xF8, 0x3F})
+                .Bytes(),
+            {{0xFF8000}}},
+        {"32 bits, masks inside a 124-byte header",
+            BmpFile()
+                .HeaderSize(124)
+                .BitCount(32)
+                .Width(1)
+                .Compression(3)
+                .Masks(0xFF, 0xFF00, 0xFF0000)
+                .Pixels({0x11, 0x22, 0x33, 0})
+                .Bytes(),
+            {{0x112233}}},
+        {"32 bits, masks inside a 52-byte header",
+            BmpFile()
+                .HeaderSize(52)
+                .BitCount(32)
+                .Width(1)
+                .Compression(3)
+                .Masks(0xFF00, 0xFF, 0xFF0000)
+                .Pixels({0x11, 0x22, 0x33, 0})
+                .Bytes(),
+            {{0x221133}}},
+        {"masks of a 108-byte header without bit fields are not used",
+            BmpFile()
+                .HeaderSize(108)
+                .BitCount(32)
+                .Width(1)
+                .Masks(0xFF, 0xFF00, 0xFF0000)
+                .Pixels({0x11, 0x22, 0x33, 0})
+                .Bytes(),
+            {{0x332211}}},
+        {"core header, 3-byte table entries",
+            BmpFile().HeaderSize(12).BitCount(1).Palette({P0, P1}).Pixels({0x80, 0, 0, 0}).Bytes(),
+            {{P1, P0}}},
+        {"core header with a short table ending at the pixel offset",
+            BmpFile().HeaderSize(12).BitCount(8).Palette({P0, P1, P2}).Pixels({2, 1, 0, 0}).Bytes(),
+            {{P2, P1}}},
+        {"a table with 24-bit pixels is skipped", BmpFile().ColorsUsed(2).Palette({P0, P1}).Bytes(),
+            {{0xFF0000, 0x00FF00}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -381,26 +451,34 @@ TEST(BitmapFileReader, ReadsFlawedFilesAsFarAsTheyGo)
         Rows expected;
     } cases[] = {
         // The file-size field is often wrong in files found in the wild.
-        { "wrong file-size field", BmpFile().FileSizeField(12345).Bytes(), { { 0xFF0000, 0x00FF00 } } },
-        { "pixel offset inside the headers", BmpFile().PixelOffset(20).Bytes(), { { 0xFF0000, 0x00FF00 } } },
-        { "pixel offset of 0", BmpFile().PixelOffset(0).Bytes(), { { 0xFF0000, 0x00FF00 } } },
-        { "pixel offset at the start of an uncounted table",
-            BmpFile().BitCount(1).Palette({ P0, P1 }).PixelOffset(54).Pixels({ 0x80, 0, 0, 0 }).Bytes(), { { P1, P0 } } },
-        { "pixel offset inside a counted table",
-            BmpFile().BitCount(8).ColorsUsed(2).Palette({ P0, P1 }).PixelOffset(54).Pixels({ 1, 0, 0, 0 }).Bytes(),
-            { { P1, P0 } } },
-        { "gap before the pixels", BmpFile().PixelOffset(56).Pixels({ 9, 9, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0 }).Bytes(),
-            { { 0xFF0000, 0x00FF00 } } },
-        { "table longer than 2^bpp",
-            BmpFile().BitCount(1).ColorsUsed(4).Palette({ P0, P1, P2, P3 }).Pixels({ 0x40, 0, 0, 0 }).Bytes(),
-            { { P0, P1 } } },
-        { "index past the table is black",
-            BmpFile().BitCount(8).ColorsUsed(2).Palette({ P0, P1 }).Pixels({ 1, 5, 0, 0 }).Bytes(), { { P1, K } } },
-        { "24-bit rows end early: the cut pixel and the rest are black",
-            BmpFile().Height(2).Pixels({ 1, 2, 3, 4 }).Bytes(), { { K, K }, { 0x030201, K } } },
-        { "8-bit rows end early: missing pixels are black, not colour 0",
-            BmpFile().BitCount(8).ColorsUsed(2).Palette({ P0, P1 }).Pixels({ 1 }).Bytes(), { { P1, K } } },
-        { "no pixel data at all", BmpFile().Pixels({}).Bytes(), { { K, K } } },
+        {"wrong file-size field", BmpFile().FileSizeField(12345).Bytes(), {{0xFF0000, 0x00FF00}}},
+        {"pixel offset inside the headers", BmpFile().PixelOffset(20).Bytes(), {{0xFF0000, 0x00FF00}}},
+        {"pixel offset of 0", BmpFile().PixelOffset(0).Bytes(), {{0xFF0000, 0x00FF00}}},
+        {"pixel offset at the start of an uncounted table",
+            BmpFile().BitCount(1).Palette({P0, P1}).PixelOffset(54).Pixels({0x80, 0, 0, 0}).Bytes(),
+            {{P1, P0}}},
+        {"pixel offset inside a counted table",
+            BmpFile()
+                .BitCount(8)
+                .ColorsUsed(2)
+                .Palette({P0, P1})
+                .PixelOffset(54)
+                .Pixels({1, 0, 0, 0})
+                .Bytes(),
+            {{P1, P0}}},
+        {"gap before the pixels",
+            BmpFile().PixelOffset(56).Pixels({9, 9, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}).Bytes(),
+            {{0xFF0000, 0x00FF00}}},
+        {"table longer than 2^bpp",
+            BmpFile().BitCount(1).ColorsUsed(4).Palette({P0, P1, P2, P3}).Pixels({0x40, 0, 0, 0}).Bytes(),
+            {{P0, P1}}},
+        {"index past the table is black",
+            BmpFile().BitCount(8).ColorsUsed(2).Palette({P0, P1}).Pixels({1, 5, 0, 0}).Bytes(), {{P1, K}}},
+        {"24-bit rows end early: the cut pixel and the rest are black",
+            BmpFile().Height(2).Pixels({1, 2, 3, 4}).Bytes(), {{K, K}, {0x030201, K}}},
+        {"8-bit rows end early: missing pixels are black, not colour 0",
+            BmpFile().BitCount(8).ColorsUsed(2).Palette({P0, P1}).Pixels({1}).Bytes(), {{P1, K}}},
+        {"no pixel data at all", BmpFile().Pixels({}).Bytes(), {{K, K}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flaw);
@@ -411,31 +489,48 @@ TEST(BitmapFileReader, ReadsFlawedFilesAsFarAsTheyGo)
 TEST(BitmapFileReader, DecodesRunLengthStreams)
 {
     const auto rle8 = [](Bytes stream) {
-        return BmpFile().BitCount(8).Compression(1).Width(4).Height(2).Palette({ P0, P1, P2, P3 }).Pixels(std::move(stream)).Bytes();
+        return BmpFile()
+            .BitCount(8)
+            .Compression(1)
+            .Width(4)
+            .Height(2)
+            .Palette({P0, P1, P2, P3})
+            .Pixels(std::move(stream))
+            .Bytes();
     };
     const auto rle4 = [](Bytes stream) {
-        return BmpFile().BitCount(4).Compression(2).Width(6).Height(1).ColorsUsed(4).Palette({ P0, P1, P2, P3 })
-            .Pixels(std::move(stream)).Bytes();
+        return BmpFile()
+            .BitCount(4)
+            .Compression(2)
+            .Width(6)
+            .Height(1)
+            .ColorsUsed(4)
+            .Palette({P0, P1, P2, P3})
+            .Pixels(std::move(stream))
+            .Bytes();
     };
     const struct {
         const char* stream;
         Bytes file;
         Rows expected;
     } cases[] = {
-        { "runs and end of line", rle8({ 2, 1, 2, 2, 0, 0, 4, 3, 0, 1 }), { { P3, P3, P3, P3 }, { P1, P1, P2, P2 } } },
-        { "delta leaves black behind", rle8({ 1, 1, 0, 2, 2, 1, 1, 2, 0, 1 }), { { K, K, K, P2 }, { P1, K, K, K } } },
-        { "odd absolute run and its padding", rle8({ 0, 3, 1, 2, 3, 0xFF, 1, 1, 0, 1 }), { { K, K, K, K }, { P1, P2, P3, P1 } } },
-        { "run past the row is clipped, not wrapped", rle8({ 6, 1, 0, 0, 1, 2, 0, 1 }), { { P2, K, K, K }, { P1, P1, P1, P1 } } },
-        { "absolute run past the row is clipped", rle8({ 0, 6, 1, 2, 3, 1, 2, 3, 0, 0, 1, 2 }), { { P2, K, K, K }, { P1, P2, P3, P1 } } },
-        { "end of bitmap stops decoding", rle8({ 1, 1, 0, 1, 1, 2 }), { { K, K, K, K }, { P1, K, K, K } } },
-        { "stream without an end", rle8({ 1, 1 }), { { K, K, K, K }, { P1, K, K, K } } },
-        { "absolute run cut by the end of the file", rle8({ 0, 4, 1, 2 }), { { K, K, K, K }, { P1, P2, K, K } } },
-        { "index past the table is black", rle8({ 2, 9, 0, 1 }), { { K, K, K, K }, { K, K, K, K } } },
-        { "delta past the top ends the picture", rle8({ 0, 2, 0, 5, 1, 1 }), { { K, K, K, K }, { K, K, K, K } } },
-        { "writes past the top are dropped", rle8({ 0, 0, 0, 0, 4, 1, 0, 0 }), { { K, K, K, K }, { K, K, K, K } } },
-        { "RLE4 run alternates its two colours", rle4({ 5, 0x12, 0, 1 }), { { P1, P2, P1, P2, P1, K } } },
-        { "RLE4 absolute run of 5 takes 3 bytes and a pad byte", rle4({ 0, 5, 0x12, 0x31, 0x2F, 0xFF, 1, 0x33, 0, 1 }),
-            { { P1, P2, P3, P1, P2, P3 } } },
+        {"runs and end of line", rle8({2, 1, 2, 2, 0, 0, 4, 3, 0, 1}), {{P3, P3, P3, P3}, {P1, P1, P2, P2}}},
+        {"delta leaves black behind", rle8({1, 1, 0, 2, 2, 1, 1, 2, 0, 1}), {{K, K, K, P2}, {P1, K, K, K}}},
+        {"odd absolute run and its padding", rle8({0, 3, 1, 2, 3, 0xFF, 1, 1, 0, 1}),
+            {{K, K, K, K}, {P1, P2, P3, P1}}},
+        {"run past the row is clipped, not wrapped", rle8({6, 1, 0, 0, 1, 2, 0, 1}),
+            {{P2, K, K, K}, {P1, P1, P1, P1}}},
+        {"absolute run past the row is clipped", rle8({0, 6, 1, 2, 3, 1, 2, 3, 0, 0, 1, 2}),
+            {{P2, K, K, K}, {P1, P2, P3, P1}}},
+        {"end of bitmap stops decoding", rle8({1, 1, 0, 1, 1, 2}), {{K, K, K, K}, {P1, K, K, K}}},
+        {"stream without an end", rle8({1, 1}), {{K, K, K, K}, {P1, K, K, K}}},
+        {"absolute run cut by the end of the file", rle8({0, 4, 1, 2}), {{K, K, K, K}, {P1, P2, K, K}}},
+        {"index past the table is black", rle8({2, 9, 0, 1}), {{K, K, K, K}, {K, K, K, K}}},
+        {"delta past the top ends the picture", rle8({0, 2, 0, 5, 1, 1}), {{K, K, K, K}, {K, K, K, K}}},
+        {"writes past the top are dropped", rle8({0, 0, 0, 0, 4, 1, 0, 0}), {{K, K, K, K}, {K, K, K, K}}},
+        {"RLE4 run alternates its two colours", rle4({5, 0x12, 0, 1}), {{P1, P2, P1, P2, P1, K}}},
+        {"RLE4 absolute run of 5 takes 3 bytes and a pad byte",
+            rle4({0, 5, 0x12, 0x31, 0x2F, 0xFF, 1, 0x33, 0, 1}), {{P1, P2, P3, P1, P2, P3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stream);
@@ -449,8 +544,8 @@ TEST(BitmapFileReader, EndlessDeltasEndWithTheStream)
     // must step through them once, not loop on them.
     Bytes stream;
     for (int i = 0; i < 250000; ++i)
-        stream.insert(stream.end(), { 0, 2, 0, 0 });
-    stream.insert(stream.end(), { 0, 2, 255, 0, 0, 2, 0, 255, 1, 1 });
+        stream.insert(stream.end(), {0, 2, 0, 0});
+    stream.insert(stream.end(), {0, 2, 255, 0, 0, 2, 0, 255, 1, 1});
     const Bytes file = BmpFile().BitCount(8).Compression(1).Width(16).Height(16).Pixels(stream).Bytes();
     const Rows rows = Decode(file);
     EXPECT_EQ(rows, Rows(16, std::vector<TColor>(16, K)));
@@ -460,24 +555,32 @@ TEST(BitmapFileReader, HugeDeclaredSizesNeedNoPictureBuffer)
 {
     // 2^31 - 1 square, 32 bits: 2^64 bytes declared, 8 present. The rows stay in the file; the
     // bottom row holds the two pixels there are, every other row is black.
-    const Bytes file = BmpFile().Width(INT32_MAX).Height(INT32_MAX).BitCount(32).Pixels({ 1, 2, 3, 0, 4, 5, 6, 0 }).Bytes();
+    const Bytes file
+        = BmpFile().Width(INT32_MAX).Height(INT32_MAX).BitCount(32).Pixels({1, 2, 3, 0, 4, 5, 6, 0}).Bytes();
     TBitmap bitmap;
     ReadBitmapFile(file, bitmap);
     ASSERT_EQ(bitmap.Width(), INT32_MAX);
     ASSERT_EQ(bitmap.Height(), INT32_MAX);
-    EXPECT_EQ(RowsOf(bitmap, TRect::FromSize(0, INT32_MAX - 2, 3, 2)), (Rows { { K, K, K }, { 0x030201, 0x060504, K } }));
-    EXPECT_EQ(RowsOf(bitmap, TRect::FromSize(INT32_MAX - 2, 0, 2, 1)), (Rows { { K, K } }));
+    EXPECT_EQ(
+        RowsOf(bitmap, TRect::FromSize(0, INT32_MAX - 2, 3, 2)), (Rows {{K, K, K}, {0x030201, 0x060504, K}}));
+    EXPECT_EQ(RowsOf(bitmap, TRect::FromSize(INT32_MAX - 2, 0, 2, 1)), (Rows {{K, K}}));
 
     // The same size run-length coded: the stream is kept, not the picture. Rows are decoded
     // where a draw looks, also from the middle of a row.
-    const Bytes rle = BmpFile().Width(INT32_MAX).Height(INT32_MAX).BitCount(8).Compression(1).Palette({ P0, P1, P2 })
-                          .Pixels({ 2, 1, 0, 2, 3, 0, 1, 2, 0, 1 }).Bytes();
+    const Bytes rle = BmpFile()
+                          .Width(INT32_MAX)
+                          .Height(INT32_MAX)
+                          .BitCount(8)
+                          .Compression(1)
+                          .Palette({P0, P1, P2})
+                          .Pixels({2, 1, 0, 2, 3, 0, 1, 2, 0, 1})
+                          .Bytes();
     TBitmap runLength;
     ReadBitmapFile(rle, runLength);
     ASSERT_EQ(runLength.Width(), INT32_MAX);
-    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(0, INT32_MAX - 1, 7, 1)), (Rows { { P1, P1, K, K, K, P2, K } }));
-    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(1, INT32_MAX - 1, 5, 1)), (Rows { { P1, K, K, K, P2 } }));
-    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(0, 0, 3, 1)), (Rows { { K, K, K } }));
+    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(0, INT32_MAX - 1, 7, 1)), (Rows {{P1, P1, K, K, K, P2, K}}));
+    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(1, INT32_MAX - 1, 5, 1)), (Rows {{P1, K, K, K, P2}}));
+    EXPECT_EQ(RowsOf(runLength, TRect::FromSize(0, 0, 3, 1)), (Rows {{K, K, K}}));
 }
 
 TEST(BitmapFileReader, EmptyFileGivesAnEmptyBitmap)
@@ -493,7 +596,8 @@ protected:
     void SetUp() override
     {
         m_folder = fs::temp_directory_path()
-            / ("kelvane-bmp-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            / ("kelvane-bmp-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_folder);
     }
     void TearDown() override
@@ -504,7 +608,8 @@ protected:
     std::string Write(const std::string& name, const Bytes& bytes)
     {
         const fs::path path = m_folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
     fs::path m_folder;
@@ -513,9 +618,9 @@ protected:
 TEST_F(BitmapFileOnDisk, FileThatCannotBeOpenedNamesTheFile)
 {
     const std::string missing = (m_folder / "missing.bmp").string();
-    ExpectUserError(FormatText(Texts::FileCannotOpen, { missing }), [&] { TBitmap().LoadFromFile(missing); });
+    ExpectUserError(FormatText(Texts::FileCannotOpen, {missing}), [&] { TBitmap().LoadFromFile(missing); });
     const std::string folder = m_folder.string();
-    ExpectUserError(FormatText(Texts::FileCannotOpen, { folder }), [&] { TBitmap().LoadFromFile(folder); });
+    ExpectUserError(FormatText(Texts::FileCannotOpen, {folder}), [&] { TBitmap().LoadFromFile(folder); });
 }
 
 TEST_F(BitmapFileOnDisk, EmptyFileLoadsAsAnEmptyBitmap)
@@ -528,11 +633,12 @@ TEST_F(BitmapFileOnDisk, EmptyFileLoadsAsAnEmptyBitmap)
 TEST_F(BitmapFileOnDisk, SavesA24BitBottomUpFileThatReadsBack)
 {
     TBitmap bitmap(3, 2);
-    const Rows pixels { { 0x010203, 0x040506, 0x070809 }, { 0xFF0000, 0x00FF00, 0x0000FF } };
+    const Rows pixels {{0x010203, 0x040506, 0x070809}, {0xFF0000, 0x00FF00, 0x0000FF}};
     for (int y = 0; y < 2; ++y)
         std::ranges::copy(pixels[std::size_t(y)], bitmap.ScanLine(y));
     std::vector<std::pair<std::string, std::uintmax_t>> written;
-    SetFileWrittenObserver([&](const std::string& path, std::uintmax_t bytes) { written.emplace_back(path, bytes); });
+    SetFileWrittenObserver(
+        [&](const std::string& path, std::uintmax_t bytes) { written.emplace_back(path, bytes); });
 
     const std::string path = (m_folder / "saved.bmp").string();
     bitmap.SaveToFile(path);
@@ -546,7 +652,7 @@ TEST_F(BitmapFileOnDisk, SavesA24BitBottomUpFileThatReadsBack)
         3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0, //
     };
     EXPECT_EQ(ReadWholeFile(path), expected);
-    EXPECT_EQ(written, (std::vector<std::pair<std::string, std::uintmax_t>> { { path, 78 } }));
+    EXPECT_EQ(written, (std::vector<std::pair<std::string, std::uintmax_t>> {{path, 78}}));
 
     TBitmap reloaded;
     reloaded.LoadFromFile(path);
@@ -577,7 +683,7 @@ TEST_F(BitmapFileOnDisk, EmptyBitmapSavesAsAnEmptyFile)
 TEST_F(BitmapFileOnDisk, SaveIntoAMissingFolderNamesTheFile)
 {
     const std::string path = (m_folder / "no-such-folder" / "out.bmp").string();
-    ExpectUserError(FormatText(Texts::FileCannotCreate, { path }), [&] { TBitmap(2, 2).SaveToFile(path); });
+    ExpectUserError(FormatText(Texts::FileCannotCreate, {path}), [&] { TBitmap(2, 2).SaveToFile(path); });
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Decoding only the restart intervals that hold a region's rows: the pixels equal those of a
 // whole decode wherever the region lies, and pictures that do not allow it take the whole decode.
-#include "platform/graphics/JpegDecoder.h"
 #include "platform/graphics/JpegRestartBand.h"
+#include "platform/graphics/JpegDecoder.h"
 
 #include "graphics/JpegTestTools.h"
 
@@ -83,8 +83,8 @@ TEST(JpegRestartBand, RegionsEqualTheWholeDecodeInEverySamplingAndInterval)
                 EXPECT_LE(band->top, region.top - 8 * picture.recipe.lumaV) << "no MCU row above the region";
             }
             if (Decode(bytes, region) != Crop(whole, Width, region) && ++differing <= 5)
-                ADD_FAILURE() << "region " << region.left << "," << region.top << " to " << region.right << ","
-                              << region.bottom;
+                ADD_FAILURE() << "region " << region.left << "," << region.top << " to " << region.right
+                              << "," << region.bottom;
         }
         // Every region that starts below the first interval boundary above its MCU row is cut.
         EXPECT_GT(cut, Height / 2);
@@ -98,7 +98,8 @@ TEST(JpegRestartBand, FileIsCutAsItsBytesInMemory)
     WriteBytes(folder / "restart.jpg", bytes);
     const int descriptor = open((folder / "restart.jpg").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(descriptor, 0);
-    for (const TRect& region : {TRect {0, 100, Width, 171}, TRect {50, 290, 60, Height}, TRect {5, 33, 6, 34}}) {
+    for (const TRect& region :
+        {TRect {0, 100, Width, 171}, TRect {50, 290, 60, Height}, TRect {5, 33, 6, 34}}) {
         const auto fromFile = CutRestartBand(JpegFile {descriptor}, region.top, region.bottom);
         const auto fromMemory = CutRestartBand(bytes, region.top, region.bottom);
         ASSERT_TRUE(fromFile && fromMemory);
@@ -140,9 +141,12 @@ TEST(JpegRestartBand, PicturesThatDoNotAllowABandTakeTheWholeDecode)
     for (const auto& picture : cases) {
         SCOPED_TRACE(picture.name);
         const auto whole = Decode(picture.bytes, {0, 0, Width, Height});
-        for (const TRect& region : {TRect {0, 100, Width, 171}, TRect {7, 250, 9, Height}, TRect {100, 40, 150, 60}}) {
-            EXPECT_FALSE(CutRestartBand(picture.bytes, region.top, region.bottom)) << "region top " << region.top;
-            EXPECT_TRUE(Decode(picture.bytes, region) == Crop(whole, Width, region)) << "region top " << region.top;
+        for (const TRect& region :
+            {TRect {0, 100, Width, 171}, TRect {7, 250, 9, Height}, TRect {100, 40, 150, 60}}) {
+            EXPECT_FALSE(CutRestartBand(picture.bytes, region.top, region.bottom))
+                << "region top " << region.top;
+            EXPECT_TRUE(Decode(picture.bytes, region) == Crop(whole, Width, region))
+                << "region top " << region.top;
         }
     }
 }

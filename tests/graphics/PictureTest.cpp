@@ -24,7 +24,10 @@ namespace {
 // A graphic that records its own destruction.
 class TrackedGraphic : public TGraphic {
 public:
-    explicit TrackedGraphic(bool& destroyed) : m_destroyed(destroyed) { }
+    explicit TrackedGraphic(bool& destroyed)
+        : m_destroyed(destroyed)
+    {
+    }
     ~TrackedGraphic() override { m_destroyed = true; }
     int Width() const override { return 3; }
     int Height() const override { return 2; }
@@ -51,7 +54,8 @@ protected:
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
         const auto path = m_folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
     std::string Missing(const std::string& name) const { return (m_folder / name).string(); }
@@ -87,11 +91,9 @@ TEST_F(PictureFiles, UnknownExtensionRaisesAndKeepsTheGraphic)
         std::string name;
         const char* shown; // the extension in the message: lower case, without its dot
     } cases[] = {
-        { "photo.png", "png" },
-        { "photo.GIF", "gif" },
-        { "README", "" },
-        { "my.pics/README", "" }, // the last dot lies before the last separator
-        { "photo.jpg ", "jpg " }, // a trailing space is part of the extension
+        {"photo.png", "png"}, {"photo.GIF", "gif"}, {"README", ""},
+        {"my.pics/README", ""}, // the last dot lies before the last separator
+        {"photo.jpg ", "jpg "}, // a trailing space is part of the extension
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +106,7 @@ TEST_F(PictureFiles, UnknownExtensionRaisesAndKeepsTheGraphic)
             picture.LoadFromFile(Missing(c.name));
             ADD_FAILURE() << "no error";
         } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), FormatText(Texts::UnknownPictureExtension, { c.shown }));
+            EXPECT_EQ(error.Message(), FormatText(Texts::UnknownPictureExtension, {c.shown}));
         }
         EXPECT_FALSE(destroyed);
         EXPECT_EQ(picture.Width(), 3);
@@ -114,7 +116,7 @@ TEST_F(PictureFiles, UnknownExtensionRaisesAndKeepsTheGraphic)
 
 TEST_F(PictureFiles, FailedLoadKeepsTheGraphicItHad)
 {
-    for (const char* name : { "absent.bmp", "absent.JPG", "absent.jpeg" }) {
+    for (const char* name : {"absent.bmp", "absent.JPG", "absent.jpeg"}) {
         SCOPED_TRACE(name);
         TPicture picture;
         bool destroyed = false;
@@ -137,7 +139,7 @@ PictureBytes MakePictureBytes(const std::filesystem::path& folder)
     const auto bitmapFile = folder / "source.bmp";
     picture.SaveToFile(bitmapFile.string());
     std::ifstream in(bitmapFile, std::ios::binary);
-    PictureBytes bytes { { std::istreambuf_iterator<char>(in), {} }, {} };
+    PictureBytes bytes {{std::istreambuf_iterator<char>(in), {}}, {}};
     TJPEGImage jpeg;
     jpeg.Assign(picture);
     bytes.jpeg = jpeg.Encode();
@@ -147,7 +149,7 @@ PictureBytes MakePictureBytes(const std::filesystem::path& folder)
 TEST_F(PictureFiles, ChoosesTheGraphicByTheNameAlone)
 {
     const PictureBytes bytes = MakePictureBytes(std::filesystem::path(Missing("")));
-    const std::string jpegError = FormatText(Texts::JpegError, { "" }); // the code follows
+    const std::string jpegError = FormatText(Texts::JpegError, {""}); // the code follows
     const std::vector<std::uint8_t> none;
     const struct {
         const char* name;
@@ -156,13 +158,13 @@ TEST_F(PictureFiles, ChoosesTheGraphicByTheNameAlone)
         int width;
         std::string errorPrefix; // empty: loads
     } cases[] = {
-        { "cat.BMP", bytes.bitmap, true, 4, "" },
-        { "cat.jpg", bytes.jpeg, false, 4, "" },
-        { "cat.JPeG", bytes.jpeg, false, 4, "" },
-        { "empty.bmp", none, true, 0, "" },
-        { "empty.jpg", none, false, 0, "" },
-        { "bitmap.jpeg", bytes.bitmap, false, 0, jpegError },
-        { "jpeg.bmp", bytes.jpeg, true, 0, Texts::InvalidBitmap },
+        {"cat.BMP", bytes.bitmap, true, 4, ""},
+        {"cat.jpg", bytes.jpeg, false, 4, ""},
+        {"cat.JPeG", bytes.jpeg, false, 4, ""},
+        {"empty.bmp", none, true, 0, ""},
+        {"empty.jpg", none, false, 0, ""},
+        {"bitmap.jpeg", bytes.bitmap, false, 0, jpegError},
+        {"jpeg.bmp", bytes.jpeg, true, 0, Texts::InvalidBitmap},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +199,7 @@ TEST_F(PictureFiles, EmptyJpegFileFailsAtItsFirstDraw)
         target.Canvas().Draw(-3, -3, *picture.Graphic());
         ADD_FAILURE() << "no error";
     } catch (const Exception& error) {
-        const std::string jpegError = FormatText(Texts::JpegError, { "" });
+        const std::string jpegError = FormatText(Texts::JpegError, {""});
         EXPECT_EQ(error.Message().substr(0, jpegError.size()), jpegError) << error.Message();
     }
 }

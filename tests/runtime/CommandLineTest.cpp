@@ -36,31 +36,40 @@ TEST(SplitWindowsCommandLine, SplitsByTheRulesOfTheCommandLine)
         std::string rest;
         Arguments expected;
     } cases[] = {
-        { "one plain path", R"(C:\pics\cat.jpg)", { R"(C:\pics\cat.jpg)" } },
-        { "quotes keep a space inside", R"("C:\My Pictures\cat.JPG")", { R"(C:\My Pictures\cat.JPG)" } },
-        { "unquoted space parts arguments", R"(C:\My Pictures\cat.JPG)", { R"(C:\My)", R"(Pictures\cat.JPG)" } },
-        { "a run of spaces is one break", "C:\\My  Pictures\\x.jpg", { R"(C:\My)", R"(Pictures\x.jpg)" } },
-        { "two dropped files", R"(C:\pics\a.jpg C:\pics\b.jpg)", { R"(C:\pics\a.jpg)", R"(C:\pics\b.jpg)" } },
-        { "a space inside the quotes stays", R"("C:\pics\cat.jpg ")", { "C:\\pics\\cat.jpg " } },
-        { "only two quotes: no argument", R"("")", {} },
-        { "empty quotes before an argument are skipped", R"("" x "" "" y)", { "x", "y" } },
-        { "empty quotes touching an argument's start", R"(""abc)", { "abc" } },
-        { "empty quotes inside an argument vanish", R"(a""b)", { "ab" } },
-        { "quoted and unquoted stretches touching form one", R"(a"b c"d "e f"g)", { "ab cd", "e fg" } },
-        { "an unterminated quote runs to the end", R"(x "abc  def)", { "x", "abc  def" } },
-        { "a backslash is ordinary, also before a quote", R"("a\" b\\"c")", { R"(a\)", R"(b\\c)" } },
-        { "a lone quote at the end is an empty argument, which ends the list", R"(a ")", { "a" } },
-        { "a lone quote before text opens a stretch", R"(a " b)", { "a", " b" } },
-        { "tabs and control bytes separate", "a\tb\x01" "c\x1F" "d\r\ne", { "a", "b", "c", "d", "e" } },
-        { "DEL and high bytes are argument bytes", "a\x7F" "b \xA0", { "a\x7F" "b", "\xA0" } },
-        { "leading and trailing blanks", "  \t x \t ", { "x" } },
-        { "a NUL byte ends the text", std::string("a b\0c d", 7), { "a", "b" } },
-        { "trailing byte 0x5C stays inside its character",
-            "C:\\" + Photo + "\\" + Table + ".jpg", { "C:\\" + Photo + "\\" + Table + ".jpg" } },
-        { "a double-byte space is no separator", "a" + WideSpace + "b", { "a" + WideSpace + "b" } },
-        { "double-byte characters inside quotes", "\"" + Table + " " + Table + "\"", { Table + " " + Table } },
-        { "the byte after a lead byte is never a quote", "\"x\x81\" y", { "x\x81\" y" } },
-        { "a lead byte at the end of the text", "a\x81", { "a\x81" } },
+        {"one plain path", R"(C:\pics\cat.jpg)", {R"(C:\pics\cat.jpg)"}},
+        {"quotes keep a space inside", R"("C:\My Pictures\cat.JPG")", {R"(C:\My Pictures\cat.JPG)"}},
+        {"unquoted space parts arguments", R"(C:\My Pictures\cat.JPG)", {R"(C:\My)", R"(Pictures\cat.JPG)"}},
+        {"a run of spaces is one break", "C:\\My  Pictures\\x.jpg", {R"(C:\My)", R"(Pictures\x.jpg)"}},
+        {"two dropped files", R"(C:\pics\a.jpg C:\pics\b.jpg)", {R"(C:\pics\a.jpg)", R"(C:\pics\b.jpg)"}},
+        {"a space inside the quotes stays", R"("C:\pics\cat.jpg ")", {"C:\\pics\\cat.jpg "}},
+        {"only two quotes: no argument", R"("")", {}},
+        {"empty quotes before an argument are skipped", R"("" x "" "" y)", {"x", "y"}},
+        {"empty quotes touching an argument's start", R"(""abc)", {"abc"}},
+        {"empty quotes inside an argument vanish", R"(a""b)", {"ab"}},
+        {"quoted and unquoted stretches touching form one", R"(a"b c"d "e f"g)", {"ab cd", "e fg"}},
+        {"an unterminated quote runs to the end", R"(x "abc  def)", {"x", "abc  def"}},
+        {"a backslash is ordinary, also before a quote", R"("a\" b\\"c")", {R"(a\)", R"(b\\c)"}},
+        {"a lone quote at the end is an empty argument, which ends the list", R"(a ")", {"a"}},
+        {"a lone quote before text opens a stretch", R"(a " b)", {"a", " b"}},
+        {"tabs and control bytes separate",
+            "a\tb\x01"
+            "c\x1F"
+            "d\r\ne",
+            {"a", "b", "c", "d", "e"}},
+        {"DEL and high bytes are argument bytes",
+            "a\x7F"
+            "b \xA0",
+            {"a\x7F"
+             "b",
+                "\xA0"}},
+        {"leading and trailing blanks", "  \t x \t ", {"x"}},
+        {"a NUL byte ends the text", std::string("a b\0c d", 7), {"a", "b"}},
+        {"trailing byte 0x5C stays inside its character", "C:\\" + Photo + "\\" + Table + ".jpg",
+            {"C:\\" + Photo + "\\" + Table + ".jpg"}},
+        {"a double-byte space is no separator", "a" + WideSpace + "b", {"a" + WideSpace + "b"}},
+        {"double-byte characters inside quotes", "\"" + Table + " " + Table + "\"", {Table + " " + Table}},
+        {"the byte after a lead byte is never a quote", "\"x\x81\" y", {"x\x81\" y"}},
+        {"a lead byte at the end of the text", "a\x81", {"a\x81"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -71,7 +80,7 @@ TEST(SplitWindowsCommandLine, SplitsByTheRulesOfTheCommandLine)
 TEST(SplitWindowsCommandLine, ProgramPathIsTheFirstElement)
 {
     EXPECT_EQ(SplitWindowsCommandLine(R"("C:\Program Files\kelvane.exe" cat.jpg)"),
-        (Arguments { R"(C:\Program Files\kelvane.exe)", "cat.jpg" }));
+        (Arguments {R"(C:\Program Files\kelvane.exe)", "cat.jpg"}));
     EXPECT_EQ(SplitWindowsCommandLine(""), Arguments {});
     EXPECT_EQ(SplitWindowsCommandLine(" \t "), Arguments {});
 }
@@ -90,7 +99,8 @@ TEST(SplitWindowsCommandLine, TenThousandArguments)
 TEST(SplitWindowsCommandLine, AnyBytesGiveNonEmptyArgumentsWithoutBlanks)
 {
     // Hostile text: random bytes weighted toward the ones with a meaning (quote, blanks, lead bytes).
-    const unsigned char meaningful[] = { '"', ' ', '\t', 0x00, 0x01, 0x5C, 0x81, 0x95, 0xE0, 0xFC, 0xFD, 0xFF, 'a' };
+    const unsigned char meaningful[]
+        = {'"', ' ', '\t', 0x00, 0x01, 0x5C, 0x81, 0x95, 0xE0, 0xFC, 0xFD, 0xFF, 'a'};
     std::mt19937 random(1234);
     for (int round = 0; round < 2000; ++round) {
         std::string text(random() % 40, '\0');
@@ -105,7 +115,7 @@ TEST(SplitWindowsCommandLine, AnyBytesGiveNonEmptyArgumentsWithoutBlanks)
 
 TEST(CommandLine, CountsArgumentsUpToTheFirstEmptyOne)
 {
-    const char* const argv[] = { "kelvane", "C:\\My", "Pictures\\cat.JPG", "", "ignored" };
+    const char* const argv[] = {"kelvane", "C:\\My", "Pictures\\cat.JPG", "", "ignored"};
     kv::SetCommandLine(5, argv);
     EXPECT_EQ(kv::ParamCount(), 2);
     EXPECT_EQ(kv::ParamStr(1), "C:\\My");
@@ -116,7 +126,7 @@ TEST(CommandLine, CountsArgumentsUpToTheFirstEmptyOne)
 
 TEST(CommandLine, ProgramPathIsTheRunningProgramsFullPath)
 {
-    const char* const argv[] = { "not-the-path" };
+    const char* const argv[] = {"not-the-path"};
     kv::SetCommandLine(1, argv);
     EXPECT_EQ(kv::ParamCount(), 0);
     EXPECT_EQ(kv::ParamStr(0), std::filesystem::read_symlink("/proc/self/exe").string());

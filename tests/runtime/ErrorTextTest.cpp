@@ -9,17 +9,11 @@ TEST(ErrorBoxText, AppendsAFullStopUnlessTheLastByteIsAtMostADot)
         const char* message;
         const char* shown;
     } cases[] = {
-        { "ファイル cat.jpg は開けません", "ファイル cat.jpg は開けません." },
-        { "JPEG エラー #42", "JPEG エラー #42." },
-        { "Caption", "Caption." },
-        { "(x)", "(x)" },
-        { "done.", "done." },
-        { "", "" },
-        { "end ", "end " },
-        { "line\n", "line\n" },
-        { "bang!", "bang!" },
-        { "slash/", "slash/." }, // 0x2F is the first byte above the dot
-        { "\x82\xF1", "\x82\xF1." }, // ん in code page 932: the lead byte decides
+        {"ファイル cat.jpg は開けません", "ファイル cat.jpg は開けません."},
+        {"JPEG エラー #42", "JPEG エラー #42."}, {"Caption", "Caption."}, {"(x)", "(x)"}, {"done.", "done."},
+        {"", ""}, {"end ", "end "}, {"line\n", "line\n"}, {"bang!", "bang!"},
+        {"slash/", "slash/."}, // 0x2F is the first byte above the dot
+        {"\x82\xF1", "\x82\xF1."}, // ん in code page 932: the lead byte decides
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -39,22 +39,22 @@ void ExpectRoutines(const NameCase& c, const FileNameRules& rules)
 TEST(FileNames, WindowsNamesInCodePage932)
 {
     const NameCase cases[] = {
-        { "0x5C as a second byte is no separator", "C:\\" + Photo + "\\" + Table + ".jpg ", "C:\\" + Photo + "\\",
-            Table + ".jpg ", ".jpg ", "C:\\" + Photo + "\\" + Table + ".jpg" },
-        { "a name ending in 0x95 0x5C", "C:\\" + Table, "C:\\", Table, "", "C:\\" + Table + ".jpg" },
-        { "the last dot lies before the last separator", "C:\\my.pics\\README ", "C:\\my.pics\\", "README ", "",
-            "C:\\my.pics\\README .jpg" },
-        { "trailing spaces stay in name and extension", "C:\\pics\\cat.jpg  ", "C:\\pics\\", "cat.jpg  ",
-            ".jpg  ", "C:\\pics\\cat.jpg" },
-        { "no folder part", "cat.jpg ", "", "cat.jpg ", ".jpg ", "cat.jpg" },
-        { "the colon separates", "C:cat.jpeg", "C:", "cat.jpeg", ".jpeg", "C:cat.jpg" },
-        { "several dots: only the last counts", "C:\\a.b.c", "C:\\", "a.b.c", ".c", "C:\\a.b.jpg" },
-        { "the forward slash is ordinary", "a/b.c/d", "", "a/b.c/d", ".c/d", "a/b.jpg" },
-        { "an even run of lead bytes leaves 0x5C a separator", "\x81\x81\\x", "\x81\x81\\", "x", "",
-            "\x81\x81\\x.jpg" },
-        { "an odd run of lead bytes makes 0x5C a second byte", "\x81\x81\x81\\x", "", "\x81\x81\x81\\x", "",
-            "\x81\x81\x81\\x.jpg" },
-        { "empty name", "", "", "", "", ".jpg" },
+        {"0x5C as a second byte is no separator", "C:\\" + Photo + "\\" + Table + ".jpg ",
+            "C:\\" + Photo + "\\", Table + ".jpg ", ".jpg ", "C:\\" + Photo + "\\" + Table + ".jpg"},
+        {"a name ending in 0x95 0x5C", "C:\\" + Table, "C:\\", Table, "", "C:\\" + Table + ".jpg"},
+        {"the last dot lies before the last separator", "C:\\my.pics\\README ", "C:\\my.pics\\", "README ",
+            "", "C:\\my.pics\\README .jpg"},
+        {"trailing spaces stay in name and extension", "C:\\pics\\cat.jpg  ", "C:\\pics\\", "cat.jpg  ",
+            ".jpg  ", "C:\\pics\\cat.jpg"},
+        {"no folder part", "cat.jpg ", "", "cat.jpg ", ".jpg ", "cat.jpg"},
+        {"the colon separates", "C:cat.jpeg", "C:", "cat.jpeg", ".jpeg", "C:cat.jpg"},
+        {"several dots: only the last counts", "C:\\a.b.c", "C:\\", "a.b.c", ".c", "C:\\a.b.jpg"},
+        {"the forward slash is ordinary", "a/b.c/d", "", "a/b.c/d", ".c/d", "a/b.jpg"},
+        {"an even run of lead bytes leaves 0x5C a separator", "\x81\x81\\x", "\x81\x81\\", "x", "",
+            "\x81\x81\\x.jpg"},
+        {"an odd run of lead bytes makes 0x5C a second byte", "\x81\x81\x81\\x", "", "\x81\x81\x81\\x", "",
+            "\x81\x81\x81\\x.jpg"},
+        {"empty name", "", "", "", "", ".jpg"},
     };
     for (const auto& c : cases)
         ExpectRoutines(c, WindowsFileNames);
@@ -64,20 +64,20 @@ TEST(FileNames, CodePageRuleDecidesWhether0x5CIsASeparator)
 {
     const std::string name = "C:\\" + Photo + "\\" + Table + ".jpg";
     EXPECT_EQ(ExtractFileName(name, WindowsFileNames), Table + ".jpg");
-    EXPECT_EQ(ExtractFileName(name, FileNameRules { CodePage::Utf8, "\\:" }), ".jpg");
+    EXPECT_EQ(ExtractFileName(name, FileNameRules {CodePage::Utf8, "\\:"}), ".jpg");
 }
 
 TEST(FileNames, PosixPaths)
 {
     const NameCase cases[] = {
-        { "plain path with the trailing space", "/home/u/cat.jpg ", "/home/u/", "cat.jpg ", ".jpg ",
-            "/home/u/cat.jpg" },
-        { "dot in a folder only", "/home/my.pics/README ", "/home/my.pics/", "README ", "",
-            "/home/my.pics/README .jpg" },
-        { "backslash and colon are ordinary", "/a/b\\c:d.e", "/a/", "b\\c:d.e", ".e", "/a/b\\c:d.jpg" },
-        { "UTF-8 names", "/写真/表.JPEG ", "/写真/", "表.JPEG ", ".JPEG ", "/写真/表.jpg" },
-        { "a hidden file's name is all extension", "/home/.profile", "/home/", ".profile", ".profile",
-            "/home/.jpg" },
+        {"plain path with the trailing space", "/home/u/cat.jpg ", "/home/u/", "cat.jpg ", ".jpg ",
+            "/home/u/cat.jpg"},
+        {"dot in a folder only", "/home/my.pics/README ", "/home/my.pics/", "README ", "",
+            "/home/my.pics/README .jpg"},
+        {"backslash and colon are ordinary", "/a/b\\c:d.e", "/a/", "b\\c:d.e", ".e", "/a/b\\c:d.jpg"},
+        {"UTF-8 names", "/写真/表.JPEG ", "/写真/", "表.JPEG ", ".JPEG ", "/写真/表.jpg"},
+        {"a hidden file's name is all extension", "/home/.profile", "/home/", ".profile", ".profile",
+            "/home/.jpg"},
     };
     for (const auto& c : cases)
         ExpectRoutines(c, PosixFileNames);
@@ -95,16 +95,16 @@ TEST(FileNames, OutputNameIsFolderPlusPrefixPlusNameWithJpg)
         std::string filePath;
         std::string expected;
     } cases[] = {
-        { "C:\\pics\\cat.BMP ", "C:\\pics\\" + prefix + "cat.jpg" },
-        { "C:\\pics\\photo.JPEG ", "C:\\pics\\" + prefix + "photo.jpg" },
-        { "C:\\cat.jpg ", "C:\\" + prefix + "cat.jpg" },
-        { "cat.jpg ", prefix + "cat.jpg" },
-        { "C:\\pics\\README ", "C:\\pics\\" + prefix + "README .jpg" },
-        { "C:\\my.pics\\README ", "C:\\my.pics\\" + prefix + "README .jpg" },
-        { "C:\\pics\\cat.png ", "C:\\pics\\" + prefix + "cat.jpg" },
-        { "C:\\pics\\a.jpg C:\\pics\\b.jpg ", "C:\\pics\\a.jpg C:\\pics\\" + prefix + "b.jpg" },
-        { "C:\\pics\\" + prefix + "cat.jpg ", "C:\\pics\\" + prefix + prefix + "cat.jpg" },
-        { "C:\\" + Photo + "\\" + Table + ".jpg ", "C:\\" + Photo + "\\" + prefix + Table + ".jpg" },
+        {"C:\\pics\\cat.BMP ", "C:\\pics\\" + prefix + "cat.jpg"},
+        {"C:\\pics\\photo.JPEG ", "C:\\pics\\" + prefix + "photo.jpg"},
+        {"C:\\cat.jpg ", "C:\\" + prefix + "cat.jpg"},
+        {"cat.jpg ", prefix + "cat.jpg"},
+        {"C:\\pics\\README ", "C:\\pics\\" + prefix + "README .jpg"},
+        {"C:\\my.pics\\README ", "C:\\my.pics\\" + prefix + "README .jpg"},
+        {"C:\\pics\\cat.png ", "C:\\pics\\" + prefix + "cat.jpg"},
+        {"C:\\pics\\a.jpg C:\\pics\\b.jpg ", "C:\\pics\\a.jpg C:\\pics\\" + prefix + "b.jpg"},
+        {"C:\\pics\\" + prefix + "cat.jpg ", "C:\\pics\\" + prefix + prefix + "cat.jpg"},
+        {"C:\\" + Photo + "\\" + Table + ".jpg ", "C:\\" + Photo + "\\" + prefix + Table + ".jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filePath);
@@ -145,18 +145,18 @@ TEST_F(FileExistsTest, FindsFilesButNotFoldersDisregardingTrailingSpaces)
         std::string name;
         bool exists;
     } cases[] = {
-        { In("cat.jpg"), true },
-        { In("cat.jpg "), true },
-        { In("cat.jpg   "), true },
-        { In("spaced.jpg "), true }, // a name that really ends in a space is found as given
-        { In("spaced.jpg"), false },
-        { In("cat.jp"), false },
-        { In(" cat.jpg"), false },
-        { In("pics"), false },
-        { In("pics "), false },
-        { In("missing.jpg "), false },
-        { "", false },
-        { "   ", false },
+        {In("cat.jpg"), true},
+        {In("cat.jpg "), true},
+        {In("cat.jpg   "), true},
+        {In("spaced.jpg "), true}, // a name that really ends in a space is found as given
+        {In("spaced.jpg"), false},
+        {In("cat.jp"), false},
+        {In(" cat.jpg"), false},
+        {In("pics"), false},
+        {In("pics "), false},
+        {In("missing.jpg "), false},
+        {"", false},
+        {"   ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.name + "'");

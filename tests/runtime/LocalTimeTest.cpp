@@ -10,7 +10,7 @@ using kv::test::ScopedEnvironment;
 
 TEST(LocalTime, ClockSettingGivesHourAndMinute)
 {
-    const char* cases[] = { "10:15", "00:00", "23:59", "09:05" };
+    const char* cases[] = {"10:15", "00:00", "23:59", "09:05"};
     for (const char* clock : cases) {
         SCOPED_TRACE(clock);
         ScopedEnvironment environment;
@@ -22,7 +22,7 @@ TEST(LocalTime, ClockSettingGivesHourAndMinute)
 
 TEST(LocalTime, MalformedClockIsReportedOnceAndTheRealClockUsed)
 {
-    const char* cases[] = { "24:00", "10:60", "1015", "9:05", "aa:bb", "10:15:00", "-1:30" };
+    const char* cases[] = {"24:00", "10:60", "1015", "9:05", "aa:bb", "10:15:00", "-1:30"};
     for (const char* clock : cases) {
         SCOPED_TRACE(clock);
         ScopedEnvironment environment;

@@ -24,7 +24,8 @@ std::vector<Kind> Kinds(const std::vector<ScriptedAnswer>& answers)
 TEST(Settings, DefaultsWhenUnset)
 {
     ScopedEnvironment environment;
-    for (const char* name : { "KELVANE_BACKEND", "KELVANE_SCREEN", "KELVANE_ANSWERS", "KELVANE_ANSWER_DELAY_MS" })
+    for (const char* name :
+        {"KELVANE_BACKEND", "KELVANE_SCREEN", "KELVANE_ANSWERS", "KELVANE_ANSWER_DELAY_MS"})
         environment.Unset(name);
     EXPECT_EQ(BackendSetting(), BackendChoice::Auto);
     EXPECT_EQ(ScreenWidthSetting(), 1024);
@@ -41,7 +42,7 @@ TEST(Settings, ReadsWellFormedValues)
     EXPECT_EQ(BackendSetting(), BackendChoice::Headless);
     EXPECT_EQ(ScreenWidthSetting(), 1920);
     EXPECT_EQ(ScreenHeightSetting(), 1080);
-    EXPECT_EQ(Kinds(AnswersSetting()), (std::vector { Kind::Ok, Kind::Yes, Kind::No, Kind::Close }));
+    EXPECT_EQ(Kinds(AnswersSetting()), (std::vector {Kind::Ok, Kind::Yes, Kind::No, Kind::Close}));
     EXPECT_EQ(AnswerDelaySetting(), 0);
     environment.Set("KELVANE_BACKEND", "qt");
     EXPECT_EQ(BackendSetting(), BackendChoice::Qt);
@@ -53,23 +54,24 @@ TEST(Settings, MalformedValueIsReportedOnceAndTheDefaultUsed)
         const char* variable;
         const char* value;
     } cases[] = {
-        { "KELVANE_SCREEN", "abc" },
-        { "KELVANE_SCREEN", "800" },
-        { "KELVANE_SCREEN", "800x" },
-        { "KELVANE_SCREEN", "0x600" },
-        { "KELVANE_SCREEN", "-800x600" },
-        { "KELVANE_SCREEN", "800x600x2" },
-        { "KELVANE_SCREEN", "99999999999x600" },
-        { "KELVANE_BACKEND", "gtk" },
-        { "KELVANE_ANSWERS", "yes,maybe" },
-        { "KELVANE_ANSWERS", "yes,,no" },
-        { "KELVANE_ANSWER_DELAY_MS", "-1" },
-        { "KELVANE_ANSWER_DELAY_MS", "fast" },
+        {"KELVANE_SCREEN", "abc"},
+        {"KELVANE_SCREEN", "800"},
+        {"KELVANE_SCREEN", "800x"},
+        {"KELVANE_SCREEN", "0x600"},
+        {"KELVANE_SCREEN", "-800x600"},
+        {"KELVANE_SCREEN", "800x600x2"},
+        {"KELVANE_SCREEN", "99999999999x600"},
+        {"KELVANE_BACKEND", "gtk"},
+        {"KELVANE_ANSWERS", "yes,maybe"},
+        {"KELVANE_ANSWERS", "yes,,no"},
+        {"KELVANE_ANSWER_DELAY_MS", "-1"},
+        {"KELVANE_ANSWER_DELAY_MS", "fast"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
         ScopedEnvironment environment;
-        for (const char* name : { "KELVANE_BACKEND", "KELVANE_SCREEN", "KELVANE_ANSWERS", "KELVANE_ANSWER_DELAY_MS" })
+        for (const char* name :
+            {"KELVANE_BACKEND", "KELVANE_SCREEN", "KELVANE_ANSWERS", "KELVANE_ANSWER_DELAY_MS"})
             environment.Unset(name);
         environment.Set(c.variable, c.value);
         const auto readAll = [] {
@@ -97,9 +99,9 @@ TEST(Settings, DisplayAvailableWhenEitherDisplayIsSet)
         const char* wayland;
         bool available;
     } cases[] = {
-        { "", "", false },
-        { ":0", "", true },
-        { "", "wayland-0", true },
+        {"", "", false},
+        {":0", "", true},
+        {"", "wayland-0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.display) + "|" + c.wayland);

@@ -17,12 +17,12 @@ TEST(StrToInt, ReadsDecimalNumbers)
         const char* text;
         int value;
     } cases[] = {
-        { "07", 7 },
-        { "0", 0 },
-        { "-12", -12 },
-        { "+5", 5 },
-        { "2147483647", std::numeric_limits<int>::max() },
-        { "-2147483648", std::numeric_limits<int>::min() },
+        {"07", 7},
+        {"0", 0},
+        {"-12", -12},
+        {"+5", 5},
+        {"2147483647", std::numeric_limits<int>::max()},
+        {"-2147483648", std::numeric_limits<int>::min()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -32,8 +32,8 @@ TEST(StrToInt, ReadsDecimalNumbers)
 
 TEST(StrToInt, RaisesTheConversionErrorOnBadInput)
 {
-    const char* cases[] = { "", " 1", "1 ", "abc", "1a", "-", "+-1", "--1", "0x10", "1.5", "2147483648",
-        "-2147483649", "99999999999999999999999" };
+    const char* cases[] = {"", " 1", "1 ", "abc", "1a", "-", "+-1", "--1", "0x10", "1.5", "2147483648",
+        "-2147483649", "99999999999999999999999"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         try {

@@ -54,8 +54,8 @@ protected:
         std::filesystem::remove(m_path);
     }
 
-    std::filesystem::path m_path = std::filesystem::temp_directory_path()
-        / ("kelvane-trace-" + std::to_string(::getpid()) + ".jsonl");
+    std::filesystem::path m_path
+        = std::filesystem::temp_directory_path() / ("kelvane-trace-" + std::to_string(::getpid()) + ".jsonl");
     ClockOnlyBackend m_backend;
 };
 
@@ -68,18 +68,20 @@ TEST(JsonQuote, EscapesAndReplacesInvalidUtf8)
         std::string text;
         std::string json;
     } cases[] = {
-        { "plain", "cat.jpg", R"("cat.jpg")" },
-        { "quote and backslash", R"(C:\pics\"a")", R"("C:\\pics\\\"a\"")" },
-        { "control bytes", "a\nb\tc\x01\x1F\x7F", R"("a\nb\tc\u0001\u001f)" "\x7F\"" },
-        { "valid UTF-8 stays as it is", "Tessaro(OS9) ～ 表.jpg", "\"Tessaro(OS9) ～ 表.jpg\"" },
-        { "code page 932 bytes", "\x95\x5C.jpg", R"("\ufffd\\.jpg")" },
-        { "a stray continuation byte", "a\x80z", R"("a\ufffdz")" },
-        { "a character cut short at the end", "a\xE5\x86", R"("a\ufffd\ufffd")" },
-        { "an overlong slash", "\xC0\xAF", R"("\ufffd\ufffd")" },
-        { "a surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")" },
-        { "past U+10FFFF", "\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")" },
-        { "a four-byte character", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\"" },
-        { "a NUL byte", std::string("a\0b", 3), R"("a\u0000b")" },
+        {"plain", "cat.jpg", R"("cat.jpg")"},
+        {"quote and backslash", R"(C:\pics\"a")", R"("C:\\pics\\\"a\"")"},
+        {"control bytes", "a\nb\tc\x01\x1F\x7F",
+            R"("a\nb\tc\u0001\u001f)"
+            "\x7F\""},
+        {"valid UTF-8 stays as it is", "Tessaro(OS9) ～ 表.jpg", "\"Tessaro(OS9) ～ 表.jpg\""},
+        {"code page 932 bytes", "\x95\x5C.jpg", R"("\ufffd\\.jpg")"},
+        {"a stray continuation byte", "a\x80z", R"("a\ufffdz")"},
+        {"a character cut short at the end", "a\xE5\x86", R"("a\ufffd\ufffd")"},
+        {"an overlong slash", "\xC0\xAF", R"("\ufffd\ufffd")"},
+        {"a surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"a four-byte character", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+        {"a NUL byte", std::string("a\0b", 3), R"("a\u0000b")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,12 +98,12 @@ TEST_F(TraceTest, WritesOneFlushedLinePerEvent)
     }
     OpenTrace(m_backend);
     m_backend.now = 0;
-    TraceEvent("window", { { "left", -630 }, { "top", 72 }, { "visible", false } });
+    TraceEvent("window", {{"left", -630}, {"top", 72}, {"visible", false}});
     m_backend.now = 20;
     TraceEvent("tick");
     m_backend.now = 1540;
-    TraceEvent("box", { { "kind", "message" }, { "caption", "Kelvane" }, { "text", "587 x 571 \"ok\"" },
-                          { "answer", 1 } });
+    TraceEvent(
+        "box", {{"kind", "message"}, {"caption", "Kelvane"}, {"text", "587 x 571 \"ok\""}, {"answer", 1}});
     // Read before closing: each line must already be on disk.
     EXPECT_EQ(ReadFile(m_path),
         "{\"t\":0,\"event\":\"window\",\"left\":-630,\"top\":72,\"visible\":false}\n"
@@ -126,5 +128,6 @@ TEST_F(TraceTest, UnwritableTraceIsReportedAndTheRunGoesOn)
     testing::internal::CaptureStderr();
     OpenTrace(m_backend);
     TraceEvent("tick");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("/nonexistent-folder/trace.jsonl"), std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("/nonexistent-folder/trace.jsonl"), std::string::npos);
 }

@@ -12,28 +12,76 @@ namespace kv::test {
 
 class BmpFile {
 public:
-    BmpFile& Signature(std::string value) { m_signature = std::move(value); return *this; }
+    BmpFile& Signature(std::string value)
+    {
+        m_signature = std::move(value);
+        return *this;
+    }
     // 12 gives the core header (16-bit sizes, 3-byte palette entries); 40 and longer the
     // information header, with the masks inside from 52 bytes on.
-    BmpFile& HeaderSize(std::uint32_t value) { m_headerSize = value; return *this; }
-    BmpFile& Width(std::int32_t value) { m_width = value; return *this; }
-    BmpFile& Height(std::int32_t value) { m_height = value; return *this; }
-    BmpFile& Planes(std::uint16_t value) { m_planes = value; return *this; }
-    BmpFile& BitCount(std::uint16_t value) { m_bitCount = value; return *this; }
-    BmpFile& Compression(std::uint32_t value) { m_compression = value; return *this; }
-    BmpFile& ColorsUsed(std::uint32_t value) { m_colorsUsed = value; return *this; }
+    BmpFile& HeaderSize(std::uint32_t value)
+    {
+        m_headerSize = value;
+        return *this;
+    }
+    BmpFile& Width(std::int32_t value)
+    {
+        m_width = value;
+        return *this;
+    }
+    BmpFile& Height(std::int32_t value)
+    {
+        m_height = value;
+        return *this;
+    }
+    BmpFile& Planes(std::uint16_t value)
+    {
+        m_planes = value;
+        return *this;
+    }
+    BmpFile& BitCount(std::uint16_t value)
+    {
+        m_bitCount = value;
+        return *this;
+    }
+    BmpFile& Compression(std::uint32_t value)
+    {
+        m_compression = value;
+        return *this;
+    }
+    BmpFile& ColorsUsed(std::uint32_t value)
+    {
+        m_colorsUsed = value;
+        return *this;
+    }
     // Red, green, blue: inside a header of 52 bytes or more, otherwise right after the header.
     BmpFile& Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
     {
-        m_masks = { red, green, blue };
+        m_masks = {red, green, blue};
         return *this;
     }
     // Colours as 0xRRGGBB, written blue first.
-    BmpFile& Palette(std::vector<std::uint32_t> colors) { m_palette = std::move(colors); return *this; }
-    BmpFile& PixelOffset(std::uint32_t value) { m_pixelOffset = value; return *this; }
-    BmpFile& FileSizeField(std::uint32_t value) { m_fileSizeField = value; return *this; }
+    BmpFile& Palette(std::vector<std::uint32_t> colors)
+    {
+        m_palette = std::move(colors);
+        return *this;
+    }
+    BmpFile& PixelOffset(std::uint32_t value)
+    {
+        m_pixelOffset = value;
+        return *this;
+    }
+    BmpFile& FileSizeField(std::uint32_t value)
+    {
+        m_fileSizeField = value;
+        return *this;
+    }
     // The bytes after the table, exactly as given (rows with their padding, or an RLE stream).
-    BmpFile& Pixels(std::vector<std::uint8_t> bytes) { m_pixels = std::move(bytes); return *this; }
+    BmpFile& Pixels(std::vector<std::uint8_t> bytes)
+    {
+        m_pixels = std::move(bytes);
+        return *this;
+    }
 
     std::vector<std::uint8_t> Bytes() const
     {
@@ -107,7 +155,7 @@ private:
     std::vector<std::uint32_t> m_palette;
     std::optional<std::uint32_t> m_pixelOffset;
     std::optional<std::uint32_t> m_fileSizeField;
-    std::vector<std::uint8_t> m_pixels { 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00 };
+    std::vector<std::uint8_t> m_pixels {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00};
 };
 
 } // namespace kv::test

@@ -46,7 +46,7 @@ private:
     void Save(const std::string& name)
     {
         const char* value = std::getenv(name.c_str());
-        m_saved.push_back({ name, value ? std::optional<std::string>(value) : std::nullopt });
+        m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
     }
 
     std::vector<Saved> m_saved;

@@ -11,15 +11,21 @@ namespace kv {
 HeadlessOptions HeadlessOptions::FromEnvironment()
 {
     HeadlessOptions options;
-    options.screen = { ScreenWidthSetting(), ScreenHeightSetting() };
+    options.screen = {ScreenWidthSetting(), ScreenHeightSetting()};
     options.answers = AnswersSetting();
     options.answerDelayMs = AnswerDelaySetting();
     return options;
 }
 
-HeadlessBackend::HeadlessBackend() : HeadlessBackend(HeadlessOptions::FromEnvironment()) { }
+HeadlessBackend::HeadlessBackend()
+    : HeadlessBackend(HeadlessOptions::FromEnvironment())
+{
+}
 
-HeadlessBackend::HeadlessBackend(HeadlessOptions options) : m_options(std::move(options)) { }
+HeadlessBackend::HeadlessBackend(HeadlessOptions options)
+    : m_options(std::move(options))
+{
+}
 
 void HeadlessBackend::WaitUntil(std::int64_t deadlineMs)
 {
@@ -33,7 +39,8 @@ void HeadlessBackend::WaitUntil(std::int64_t deadlineMs)
     // Nothing will ever happen on its own: the scripted user clicks the close box of a window
     // left standing, so a headless run always ends.
     if (wakeAt < 0) {
-        auto standing = std::find_if(m_windows.rbegin(), m_windows.rend(), [](const auto& w) { return w.second; });
+        auto standing
+            = std::find_if(m_windows.rbegin(), m_windows.rend(), [](const auto& w) { return w.second; });
         if (standing == m_windows.rend())
             standing = m_windows.rbegin();
         // Without a window, or when closes change nothing (a hidden window that is not the main
@@ -43,7 +50,7 @@ void HeadlessBackend::WaitUntil(std::int64_t deadlineMs)
             std::exit(1);
         }
         m_now += m_options.answerDelayMs;
-        m_events.push_back({ BackendEvent::Kind::CloseRequested, standing->first, 0, 0 });
+        m_events.push_back({BackendEvent::Kind::CloseRequested, standing->first, 0, 0});
         return;
     }
 
@@ -51,7 +58,7 @@ void HeadlessBackend::WaitUntil(std::int64_t deadlineMs)
     m_now = std::max(m_now, wakeAt);
     for (auto box = m_boxes.begin(); box != m_boxes.end();) {
         if (box->answerAt <= m_now) {
-            m_events.push_back({ BackendEvent::Kind::BoxAnswered, 0, box->id, box->result });
+            m_events.push_back({BackendEvent::Kind::BoxAnswered, 0, box->id, box->result});
             box = m_boxes.erase(box);
         } else {
             ++box;
@@ -59,7 +66,10 @@ void HeadlessBackend::WaitUntil(std::int64_t deadlineMs)
     }
 }
 
-std::vector<BackendEvent> HeadlessBackend::TakeEvents() { return std::exchange(m_events, {}); }
+std::vector<BackendEvent> HeadlessBackend::TakeEvents()
+{
+    return std::exchange(m_events, {});
+}
 
 WindowId HeadlessBackend::CreateNativeWindow(const WindowStyle&, int, int)
 {
@@ -68,13 +78,20 @@ WindowId HeadlessBackend::CreateNativeWindow(const WindowStyle&, int, int)
     return id;
 }
 
-void HeadlessBackend::DestroyNativeWindow(WindowId window) { m_windows.erase(window); }
+void HeadlessBackend::DestroyNativeWindow(WindowId window)
+{
+    m_windows.erase(window);
+}
 
-void HeadlessBackend::SetWindowVisible(WindowId window, bool visible) { m_windows[window] = visible; }
+void HeadlessBackend::SetWindowVisible(WindowId window, bool visible)
+{
+    m_windows[window] = visible;
+}
 
 int HeadlessBackend::ScriptedResult(const BoxRequest& request)
 {
-    auto resultOf = [&](int index) { return request.buttons.empty() ? 1 : request.buttons[std::size_t(index)].result; };
+    auto resultOf
+        = [&](int index) { return request.buttons.empty() ? 1 : request.buttons[std::size_t(index)].result; };
     auto withResult = [&](int result, int fallbackIndex) {
         for (const auto& button : request.buttons)
             if (button.result == result)
@@ -99,7 +116,7 @@ int HeadlessBackend::ScriptedResult(const BoxRequest& request)
 BoxId HeadlessBackend::OpenBox(const BoxRequest& request)
 {
     const BoxId id = m_nextBox++;
-    m_boxes.push_back({ id, m_now + m_options.answerDelayMs, ScriptedResult(request) });
+    m_boxes.push_back({id, m_now + m_options.answerDelayMs, ScriptedResult(request)});
     return id;
 }
 

@@ -12,7 +12,7 @@
 namespace kv {
 
 struct HeadlessOptions {
-    ScreenSize screen { 1024, 768 };
+    ScreenSize screen {1024, 768};
     std::vector<ScriptedAnswer> answers; // empty: each box's cancel button
     std::int64_t answerDelayMs = 500;
 
@@ -33,7 +33,7 @@ public:
 
     WindowId CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight) override;
     void DestroyNativeWindow(WindowId window) override;
-    FrameMargins WindowFrameMargins(WindowId) override { return { 3, 21, 3, 3 }; }
+    FrameMargins WindowFrameMargins(WindowId) override { return {3, 21, 3, 3}; }
     void MoveWindow(WindowId, int, int) override { }
     void SetClientSize(WindowId, int, int) override { }
     void SetWindowVisible(WindowId window, bool visible) override;

@@ -33,7 +33,7 @@ struct DisplayInfo {
     bool windowManagerRunning = false;
     // Kept open until Qt has its own connection: an X server whose last client leaves resets
     // itself (Xvfb then compiles its keymap again), and Qt's connection would wait for that.
-    XcbConnection connection { nullptr, xcb_disconnect };
+    XcbConnection connection {nullptr, xcb_disconnect};
 };
 
 // Windows must be placed where the platform puts them, off screen included: that takes X11
