@@ -1,6 +1,6 @@
 // The form description TMAINFORM1: the main window's properties and its components in creation
 // (and paint) order. Frame pictures name the bitmap resources of the frame artwork.
-#include "frame/FrameLayout.h"
+#include "frame/FrameResources.h"
 #include "platform/forms/FormResources.h"
 
 namespace {

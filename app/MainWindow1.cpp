@@ -1,9 +1,8 @@
-// TMainForm1's construction, its creation handler (the dropped file, or the prompt when there is
-// none) and the frame's painting and layout.
+// TMainForm1's construction and its creation handler: the dropped file, or the prompt when there
+// is none.
 #include "app/MainWindow1.h"
 
 #include "app/InfoPage.h"
-#include "frame/FrameLayout.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/FileNames.h"
@@ -87,14 +86,4 @@ void TMainForm1::PromptForFile()
         const std::string baseName = kv::ExtractFileName(kv::ChangeFileExt(kv::ParamStr(0), ""));
         kv::ShellExecute(Handle(), "OPEN", InfoPageUrl + baseName, "", "", kv::SW_SHOW);
     }
-}
-
-void TMainForm1::Paint(kv::TCanvas& client)
-{
-    PaintFrame(*this, client);
-}
-
-void TMainForm1::AlignControls(int clientWidth, int clientHeight)
-{
-    LayoutFrame(*this, clientWidth, clientHeight);
 }

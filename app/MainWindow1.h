@@ -1,6 +1,7 @@
-// Module MainWindow1: the main window TMainForm1, its components, fields and handlers. The
-// handlers' bodies live with their subsystems: the creation handler in app/, the tick handler and
-// its set-up steps in presentation/, the save operation in output/.
+// Module MainWindow1: the main window TMainForm1, its components, fields and handlers. Its member
+// bodies are split by concern: creation and the dropped file (MainWindow1.cpp), the slide
+// (MainWindow1Slide.cpp) and the save (MainWindow1Save.cpp); the rules they apply live in
+// presentation/ and output/.
 #pragma once
 
 #include "platform/forms/TButton.h"
@@ -9,12 +10,10 @@
 #include "platform/forms/TLabel.h"
 #include "platform/forms/TPanel.h"
 #include "platform/forms/TTimer.h"
+#include "presentation/EntrySide.h"
 
 #include <cstdint>
 #include <string>
-
-// The side the window enters from.
-enum : std::int32_t { FromLeft = 0, FromRight = 1, FromTop = 2, FromBottom = 3 };
 
 class TMainForm1 : public kv::TForm {
 public:
@@ -46,10 +45,6 @@ public:
     void ParkResized();
     // Squares the window to the picture and draws the picture centred into the content area.
     void FitAndCompose();
-
-protected:
-    void Paint(kv::TCanvas& client) override;
-    void AlignControls(int clientWidth, int clientHeight) override;
 
 private:
     void TakeDroppedFile();

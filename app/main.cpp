@@ -1,13 +1,18 @@
 // The entry point: the application object, the main window, the message loop.
 #include "app/MainWindow1.h"
+#include "app/ProgramOptions.h"
 #include "platform/forms/TApplication.h"
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Texts.h"
 
+#include <optional>
+
 int main(int argc, char** argv)
 {
     kv::SetCommandLine(argc, argv);
+    if (const std::optional<int> status = AnswerProgramOption())
+        return *status;
     try {
         kv::Application->Initialize();
         kv::Application->SetTitle(kv::Texts::ApplicationTitle);

@@ -1,11 +1,6 @@
 // The entry side from the local minute, and the parking places; "/2" truncates toward zero.
 #include "presentation/EntrySide.h"
 
-#include "app/MainWindow1.h"
-#include "platform/forms/TScreen.h"
-#include "platform/runtime/LocalTime.h"
-#include "platform/runtime/SysUtils.h"
-
 std::int32_t DirectionForMinute(int minute)
 {
     std::int32_t direction = FromLeft;
@@ -49,24 +44,4 @@ ParkingPlace ResizedParking(
         return {(screenWidth - windowWidth) / 2, windowHeight + 620};
     }
     return {0, 0};
-}
-
-void TMainForm1::ChooseDirection()
-{
-    Direction = DirectionForMinute(kv::StrToInt(kv::FormatLocalTime("%M")));
-}
-
-void TMainForm1::ParkDesigned()
-{
-    const ParkingPlace place = DesignedParking(Direction, kv::Screen->Width(), kv::Screen->Height());
-    SetTop(place.top);
-    SetLeft(place.left);
-}
-
-void TMainForm1::ParkResized()
-{
-    const ParkingPlace place
-        = ResizedParking(Direction, kv::Screen->Width(), kv::Screen->Height(), Width(), Height());
-    SetTop(place.top);
-    SetLeft(place.left);
 }

@@ -1,8 +1,11 @@
 // Where the window comes from: the side the clock's minute hand points to, and the parking
-// places off screen on that side. Pure rules here; TMainForm1 applies them.
+// places off screen on that side.
 #pragma once
 
 #include <cstdint>
+
+// The side the window enters from.
+enum : std::int32_t { FromLeft = 0, FromRight = 1, FromTop = 2, FromBottom = 3 };
 
 // Minutes 53..59 and 0..7 give FromTop, 8..22 FromRight, 23..37 FromBottom, 38..52 FromLeft.
 std::int32_t DirectionForMinute(int minute);

@@ -6,9 +6,6 @@ namespace kv::Texts {
 
 // Application and main window.
 inline constexpr const char* ApplicationTitle = "Kelvane";
-inline constexpr const char* MainFormCaption = "Kelvane！";
-inline constexpr const char* SaveButtonCaption = "保存";
-inline constexpr const char* DefaultLabelCaption = "Caption";
 
 // Dialogs.
 inline constexpr const char* DropPrompt = "アイコン（実行ファイル）上に画像ファイルをドロップしてください。";

@@ -34,14 +34,16 @@ struct ProgramResult {
     int exitStatus = -1; // -1 when the program did not exit normally
     Trace trace;
     std::string errorOutput;
+    std::string output; // standard output
 };
 
-// Starts `run` without waiting for it; its trace and standard error go to `scratch`, a folder of
-// the test's own. Returns the child's process id (negative when fork failed).
+// Starts `run` without waiting for it; its trace, standard output and standard error go to `scratch`, a
+// folder of the test's own. Returns the child's process id (negative when fork failed).
 inline pid_t StartProgram(const ProgramRun& run, const std::filesystem::path& scratch)
 {
     const std::string tracePath = (scratch / "trace.jsonl").string();
     const std::string errorPath = (scratch / "stderr.txt").string();
+    const std::string outputPath = (scratch / "stdout.txt").string();
     std::filesystem::remove(tracePath);
 
     std::vector<std::string> environment = {
@@ -76,6 +78,9 @@ inline pid_t StartProgram(const ProgramRun& run, const std::filesystem::path& sc
         const int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (error < 0 || ::dup2(error, STDERR_FILENO) < 0)
             ::_exit(126);
+        const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0 || ::dup2(output, STDOUT_FILENO) < 0)
+            ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -97,9 +102,15 @@ inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::pa
         result.exitStatus = WEXITSTATUS(status);
     else
         ADD_FAILURE() << "the program did not exit normally (status " << status << ")";
-    result.trace = ReadTrace((scratch / "trace.jsonl").string());
-    std::ifstream errorFile(scratch / "stderr.txt", std::ios::binary);
-    result.errorOutput.assign(std::istreambuf_iterator<char>(errorFile), std::istreambuf_iterator<char>());
+    // A run that ends before its backend starts (--help) writes no trace.
+    if (std::filesystem::exists(scratch / "trace.jsonl"))
+        result.trace = ReadTrace((scratch / "trace.jsonl").string());
+    const auto readWhole = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    result.errorOutput = readWhole(scratch / "stderr.txt");
+    result.output = readWhole(scratch / "stdout.txt");
     return result;
 }
 

@@ -1,13 +1,13 @@
-// The presentation's pure rules: the entry side from the minute, the parking places, the square
-// client side and the centred offset, and the output file's name.
+// The pure rules the main window applies: the entry side from the minute, the parking places, the
+// square client side and the centred offset, the slide step, and the output file's name.
 #include "output/Export.h"
 #include "presentation/Composition.h"
 #include "presentation/EntrySide.h"
-
-#include "app/MainWindow1.h"
+#include "presentation/SlideIn.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -95,6 +95,40 @@ TEST(Composition, SquaresTheClientAndCentresThePicture)
         const PictureOffset offset = CentredOffset(side - 13, side - 29, c.width, c.height);
         EXPECT_EQ(offset.x, c.x);
         EXPECT_EQ(offset.y, c.y);
+    }
+}
+
+TEST(SlideIn, StepsTowardTheCentreOnTheEntrySidesAxisUntilReachedOrPassed)
+{
+    const WindowPosition centre = CentredPosition(1024, 768, 306, 324);
+    EXPECT_EQ(centre.left, 359);
+    EXPECT_EQ(centre.top, 222);
+    EXPECT_EQ(CentredPosition(595, 768, 606, 624).left, -5) << "halves toward zero";
+
+    const struct {
+        const char* fault;
+        std::int32_t direction;
+        int left, top;
+        std::optional<WindowPosition> next;
+    } cases[] = {
+        {"left: moves right", FromLeft, -326, 222, WindowPosition {-294, 222}},
+        {"left: the last step overshoots", FromLeft, 358, 222, WindowPosition {390, 222}},
+        {"left: at the centre it stops", FromLeft, 359, 222, std::nullopt},
+        {"right: moves left", FromRight, 926, 222, WindowPosition {894, 222}},
+        {"right: past the centre it stops", FromRight, 350, 222, std::nullopt},
+        {"top: moves down, left untouched", FromTop, 0, -344, WindowPosition {0, -312}},
+        {"top: at the centre it stops", FromTop, 359, 222, std::nullopt},
+        {"bottom: moves up", FromBottom, 359, 944, WindowPosition {359, 912}},
+        {"bottom: above the centre it stops", FromBottom, 359, 200, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::optional<WindowPosition> next = NextSlidePosition(c.direction, {c.left, c.top}, centre);
+        ASSERT_EQ(next.has_value(), c.next.has_value());
+        if (next) {
+            EXPECT_EQ(next->left, c.next->left);
+            EXPECT_EQ(next->top, c.next->top);
+        }
     }
 }
 

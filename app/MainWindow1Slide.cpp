@@ -1,0 +1,80 @@
+// TMainForm1's slide: the entry side and parking, the set-up on the first tick (squaring the
+// window and drawing the picture), then a step toward the screen centre on every tick, and at the
+// centre the save and the end of the run.
+#include "app/MainWindow1.h"
+
+#include "platform/forms/TScreen.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/LocalTime.h"
+#include "platform/runtime/SysUtils.h"
+#include "presentation/Composition.h"
+#include "presentation/SlideIn.h"
+
+void TMainForm1::ChooseDirection()
+{
+    Direction = DirectionForMinute(kv::StrToInt(kv::FormatLocalTime("%M")));
+}
+
+void TMainForm1::ParkDesigned()
+{
+    const ParkingPlace place = DesignedParking(Direction, kv::Screen->Width(), kv::Screen->Height());
+    SetTop(place.top);
+    SetLeft(place.left);
+}
+
+void TMainForm1::ParkResized()
+{
+    const ParkingPlace place
+        = ResizedParking(Direction, kv::Screen->Width(), kv::Screen->Height(), Width(), Height());
+    SetTop(place.top);
+    SetLeft(place.left);
+}
+
+void TMainForm1::FitAndCompose()
+{
+    const int width = Image1->Width();
+    const int height = Image1->Height();
+    const int side = ClientSideForPicture(width, height);
+    // The order of the two setters follows the picture's orientation; the layout takes only the
+    // final size into account, so either order gives the same frame.
+    if (width > height) {
+        SetClientHeight(side);
+        SetClientWidth(side);
+    } else {
+        SetClientWidth(side);
+        SetClientHeight(side);
+    }
+    kv::TCanvas& content = Image2->Canvas();
+    if (kv::TGraphic* picture = Image1->Picture().Graphic()) {
+        const PictureOffset offset = CentredOffset(Image2->Width(), Image2->Height(), width, height);
+        content.Draw(offset.x, offset.y, *picture);
+    }
+}
+
+void TMainForm1::Timer1Timer(kv::TObject* Sender)
+{
+    // Without a file there is nothing to show: the first tick after the window is shown ends the run.
+    if (kv::ParamCount() == 0) {
+        Close();
+        return;
+    }
+    // Timer1's tag says whether the set-up has run; a failing set-up leaves it 0 and runs again.
+    if (Timer1->Tag() == 0) {
+        FitAndCompose();
+        ParkResized();
+        Timer1->SetTag(1);
+    }
+    const WindowPosition centre
+        = CentredPosition(kv::Screen->Width(), kv::Screen->Height(), Width(), Height());
+    if (const auto next = NextSlidePosition(Direction, {Left(), Top()}, centre)) {
+        // One axis moves; the other setter would only repeat the position.
+        if (next->left != Left())
+            SetLeft(next->left);
+        if (next->top != Top())
+            SetTop(next->top);
+        return;
+    }
+    Timer1->SetEnabled(false);
+    Button1Click(Sender);
+    Close();
+}

@@ -1,0 +1,60 @@
+// Usage and version texts for --help and --version.
+#include "app/ProgramOptions.h"
+
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/FileNames.h"
+
+#include <iostream>
+#include <string>
+
+#ifndef KELVANE_VERSION
+#define KELVANE_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* UsageText = R"(使い方: %PROGRAM% 画像ファイル
+画像ファイル (.bmp, .jpg, .jpeg) に枠を付けてウィンドウを画面に滑り込ませ、
+「Tessaro(OS9) ～ 名前.jpg」として画像と同じフォルダーに保存します。
+  %PROGRAM% --help     この説明を表示する
+  %PROGRAM% --version  版を表示する
+
+ソースの置き場所では:
+  ./kelvane 画像ファイル   足りないものを入れてビルドし、画像を枠に入れて保存する
+  ./run-tests              テストを全部ビルドして実行する
+
+環境変数:
+  KELVANE_BACKEND          auto, headless, qt (既定: auto。ディスプレイがあれば qt)
+  KELVANE_SCREEN           仮想画面の大きさ 幅x高さ (既定: 1024x768)
+  KELVANE_CLOCK            プログラムが読む時刻 HH:MM (既定: 実際の時刻)
+  KELVANE_ANSWERS          ボックスへの答え ok, yes, no, close をコンマ区切りで
+  KELVANE_ANSWER_DELAY_MS  ボックスが答えられるまでの (仮想) 時間 (既定: 500)
+  KELVANE_TRACE            トレース (JSON Lines) を書き出すファイル
+
+終了コード: 0、実行中にエラーボックスが出たときは 1。
+)";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+std::optional<int> AnswerProgramOption()
+{
+    if (kv::ParamCount() != 1)
+        return std::nullopt;
+    const std::string option = kv::ParamStr(1);
+    if ((option != "--help" && option != "--version") || kv::FileExists(option))
+        return std::nullopt;
+    const std::string program = kv::ExtractFileName(kv::ParamStr(0));
+    if (option == "--help")
+        std::cout << ReplaceAll(UsageText, "%PROGRAM%", program);
+    else
+        std::cout << program << " " << KELVANE_VERSION << "\n";
+    std::cout.flush();
+    return 0;
+}

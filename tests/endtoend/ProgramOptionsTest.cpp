@@ -1,0 +1,64 @@
+// --help and --version: printed on standard output with exit status 0, no window and no file;
+// with a file of that name present, or beside another argument, the word is a picture like any other.
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+#include "support/TraceReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kv::test;
+
+TEST(ProgramOptions, HelpAndVersionPrintAndEndWithoutAWindowOrAFile)
+{
+    const struct {
+        const char* option;
+        std::vector<std::string> expectedLines;
+    } cases[] = {
+        {"--help",
+            {"使い方: kelvane 画像ファイル", "./kelvane 画像ファイル", "./run-tests", "KELVANE_BACKEND",
+                "KELVANE_SCREEN", "KELVANE_CLOCK", "KELVANE_ANSWERS", "KELVANE_ANSWER_DELAY_MS",
+                "KELVANE_TRACE"}},
+        {"--version", {"kelvane 1."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        TempFolder folder, scratch;
+        const ProgramResult result
+            = RunProgram({.arguments = {c.option}, .workingFolder = folder.Path()}, scratch.Path());
+        EXPECT_EQ(result.exitStatus, 0);
+        for (const std::string& line : c.expectedLines)
+            EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+        EXPECT_EQ(result.trace.Count("window"), 0u);
+        EXPECT_EQ(result.trace.Count("box"), 0u);
+        EXPECT_TRUE(FolderNames(folder.Path()).empty());
+    }
+}
+
+TEST(ProgramOptions, TheWordIsAPictureWhenSuchAFileExistsOrOtherArgumentsFollow)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool fileNamedHelp;
+    } cases[] = {
+        {"a file named --help", {"--help"}, true},
+        {"--help with a second argument", {"--help", "x"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder, scratch;
+        if (c.fileNamedHelp)
+            WriteBytes(folder.Path() / "--help", {'x'});
+        const ProgramResult result
+            = RunProgram({.arguments = c.arguments, .workingFolder = folder.Path()}, scratch.Path());
+        EXPECT_TRUE(result.output.empty()) << result.output;
+        EXPECT_GT(result.trace.Count("window"), 0u);
+    }
+}
+
+} // namespace
