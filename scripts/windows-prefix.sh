@@ -5,6 +5,7 @@
 set -euo pipefail
 # shellcheck source=scripts/windows-wine.sh
 source "$(dirname "$0")/windows-wine.sh"
+[[ "${1:-}" == "--stop-server" ]] || "$(dirname "$0")/windows-packages.sh"
 KelvaneWineEnvironment
 case "${1:-}" in
     "") KelvaneWinePrefix && echo "$WINEPREFIX" ;;
