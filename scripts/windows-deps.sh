@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program's libraries into a prefix cached outside the checkout and
+# prints that prefix: libjpeg-turbo (with its SIMD code) and FreeType from the same Debian source
+# packages, at the same versions, as the machine's native -dev packages, so both builds encode
+# and render alike; and GoogleTest with gmock from /usr/src/googletest (libgtest-dev).
+#
+# The prefix is keyed by the three versions:
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>/
+# and is left alone once complete (it holds a .complete stamp). The source packages are fetched
+# with apt-get source through a private source list and state folder under
+# .../windows-deps/apt, so the machine's apt configuration is never touched; the deb-src lines
+# name the Debian archives that `apt-cache policy` reports. Sources and build trees live under
+# .../windows-deps/work/<key>/; the build trees are removed after a successful build.
+#
+# Usage: scripts/windows-deps.sh            build when needed, print the prefix
+#        scripts/windows-deps.sh --prefix   only print where the prefix is (or would be)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+
+# Versions without the epoch, which only orders versions and has no place in a file name.
+NativeVersion() {
+    local version
+    version=$(dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null) || {
+        echo "$1 is not installed; run scripts/windows-packages.sh first" >&2
+        exit 1
+    }
+    echo "${version#*:}"
+}
+jpegVersion=$(NativeVersion libjpeg62-turbo-dev)
+freetypeVersion=$(NativeVersion libfreetype-dev)
+gtestVersion=$(NativeVersion libgtest-dev)
+key=$jpegVersion-$freetypeVersion-$gtestVersion
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps
+prefix=$cache/$key
+
+if [[ "${1:-}" == "--prefix" ]]; then
+    echo "$prefix"
+    exit 0
+fi
+if [[ -f "$prefix/.complete" ]]; then
+    echo "$prefix"
+    exit 0
+fi
+
+"$root/scripts/windows-packages.sh"
+start=$SECONDS
+work=$cache/work/$key
+apt=$cache/apt
+mkdir -p "$work" "$apt/lists/partial" "$apt/cache/archives/partial"
+
+# deb-src twins of the Debian archives the machine installs from (other origins are skipped:
+# they may carry no sources, and the libraries must come from Debian's own packages).
+apt-cache policy | awk '
+    /^ *[0-9]+ [a-z]+:\/\// && $NF == "Packages" { uri = $2; split($3, parts, "/"); next }
+    /^ *release / && uri != "" {
+        if ($0 ~ /o=Debian,/) print "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " uri " " parts[1] " " parts[2]
+        uri = ""
+    }' | sort -u >"$apt/sources.list"
+if [[ ! -s "$apt/sources.list" ]]; then
+    echo "No Debian archive found in apt-cache policy; cannot fetch source packages" >&2
+    exit 1
+fi
+aptOptions=(
+    -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
+    # As root apt downloads as _apt, which cannot enter a private home's cache.
+    -o APT::Sandbox::User="$(id -un)"
+)
+
+# Fetches (once) and unpacks a source package at an exact version, with Debian's patches applied.
+FetchSource() {
+    local package=$1 version=$2 tree=$work/$1
+    [[ -d "$tree" ]] && return
+    local download=$cache/sources dsc=$cache/sources/${package}_${version#*:}.dsc
+    mkdir -p "$download"
+    if [[ ! -f "$dsc" ]]; then
+        # The indexes are fetched once; a retry refreshes them for a version newer than they know.
+        compgen -G "$apt/lists/*_Sources*" >/dev/null || apt-get "${aptOptions[@]}" update >&2
+        (cd "$download" && apt-get "${aptOptions[@]}" source --download-only "$package=$version" >&2) || {
+            apt-get "${aptOptions[@]}" update >&2
+            (cd "$download" && apt-get "${aptOptions[@]}" source --download-only "$package=$version" >&2)
+        } || {
+            echo "Source $package $version is not in the archive any more. Upgrade the native" >&2
+            echo "package so both builds move to the current version, then run this again." >&2
+            exit 1
+        }
+    fi
+    rm -rf "$tree.partial"
+    dpkg-source --no-check -x "$dsc" "$tree.partial" >&2
+    mv "$tree.partial" "$tree"
+}
+
+FetchSource libjpeg-turbo "$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)"
+FetchSource freetype "$(dpkg-query -W -f='${source:Version}' libfreetype-dev)"
+
+cmakeCommon=(
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WINDOWS_PREFIX="$prefix"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+)
+BuildAndInstall() {
+    local name=$1 source=$2
+    shift 2
+    echo "Cross-building $name" >&2
+    rm -rf "$work/build-$name"
+    cmake -S "$source" -B "$work/build-$name" "${cmakeCommon[@]}" "$@" >&2
+    cmake --build "$work/build-$name" -j2 >&2
+    cmake --install "$work/build-$name" >&2
+}
+
+rm -rf "$prefix"
+# The jpeg62 interface, as Debian's libjpeg62-turbo; the SIMD code is required so a missing
+# nasm fails the build instead of silently giving a slower library.
+BuildAndInstall libjpeg-turbo "$work/libjpeg-turbo" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON \
+    -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DCMAKE_ASM_NASM_COMPILER=nasm
+BuildAndInstall freetype "$work/freetype" \
+    -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+BuildAndInstall googletest /usr/src/googletest \
+    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_build_tests=OFF
+
+rm -rf "$work"/build-*
+echo "$jpegVersion $freetypeVersion $gtestVersion $(x86_64-w64-mingw32-g++-posix --version | head -1)" \
+    >"$prefix/.complete"
+echo "Windows libraries built in $((SECONDS - start)) s: $prefix" >&2
+echo "$prefix"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages for the Windows build and its Wine test runs are installed:
+# the mingw-w64 cross compiler (posix threads: the win32 variant has no std::mutex), nasm for
+# libjpeg-turbo's SIMD code, Wine, the Japanese locale and font, and the tools that fetch and
+# unpack Debian's source packages for the cross-built libraries.
+# As root, installs the missing ones with apt-get; otherwise prints the exact command and stops.
+# Usage: scripts/windows-packages.sh [extra-package ...]
+set -euo pipefail
+
+packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev mingw-w64-tools
+    cmake make nasm dpkg-dev xz-utils debian-archive-keyring
+    wine wine64 locales fonts-ipafont-gothic
+    libjpeg62-turbo-dev libfreetype-dev libgtest-dev libgmock-dev
+    "$@"
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+install=(apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}")
+"${install[@]}" >&2 || { apt-get -o DPkg::Lock::Timeout=900 update >&2 && "${install[@]}" >&2; }
