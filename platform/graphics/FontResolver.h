@@ -1,5 +1,6 @@
-// Finding font files through fontconfig: the family list for screen text and, per character,
-// a font that has a glyph for it when the chosen font does not. Used by GlyphCache.
+// Finding font files (through fontconfig on Linux, in the system's font list on Windows): the
+// family list for screen text and, per character, a font that has a glyph for it when the chosen
+// font does not. Used by GlyphCache.
 #pragma once
 
 #include <optional>
@@ -19,7 +20,7 @@ struct FontFile {
 std::optional<FontFile> FindFontFamily(std::string_view family);
 
 // The first installed family of: `family`, "ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"; else
-// fontconfig's best match for Japanese text. Empty only when no font is installed at all.
+// the best match for Japanese text. Empty only when no font is installed at all.
 std::optional<FontFile> ResolveScreenFont(std::string_view family);
 
 // The best font for Japanese text that has a glyph for `codePoint`, if any has.

@@ -1,5 +1,5 @@
-// Storage for bitmap pixels: buffers of a megabyte or more are mapped on their own, aligned to
-// huge pages and marked for them, so that filling one costs one page fault instead of hundreds.
+// Storage for bitmap pixels: buffers of a megabyte or more get memory of their own from the
+// system (on Linux aligned to huge pages, so that filling one costs one fault instead of hundreds).
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 namespace kv {
 
-// Memory for large pixel buffers: whole 2 MB huge pages where the system gives them (where it does
+// Memory for large pixel buffers: on Linux whole 2 MB huge pages where the system gives them (where it does
 // not, the same mapping is served by ordinary pages); smaller buffers come from the heap.
 void* AllocatePixelMemory(std::size_t bytes);
 void FreePixelMemory(void* memory, std::size_t bytes);

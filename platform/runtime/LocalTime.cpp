@@ -1,5 +1,7 @@
-// The local wall-clock time: the C library's clock, or the KELVANE_CLOCK time of today.
+// The local wall-clock time: the system's clock, or the KELVANE_CLOCK time of today.
 #include "platform/runtime/LocalTime.h"
+
+#include "platform/runtime/LocalClock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +56,7 @@ std::optional<ClockSetting> ClockOverride()
 
 std::string FormatLocalTime(const char* pattern)
 {
-    ::tzset();
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
+    std::tm local = LocalClockNow();
     if (const auto setting = ClockOverride()) {
         local.tm_hour = setting->hour;
         local.tm_min = setting->minute;

@@ -6,7 +6,7 @@
 
 namespace kv {
 
-// Formats the current local time with strftime's pattern (tzset, time, localtime, strftime),
+// Formats the current local time with strftime's pattern (the system's zone, strftime),
 // or the KELVANE_CLOCK time of today when that is set. A malformed KELVANE_CLOCK is reported on
 // standard error once and the real clock is used.
 std::string FormatLocalTime(const char* pattern);

@@ -1,0 +1,15 @@
+// Conversions at the edge to Windows: strings are UTF-8 everywhere in the program, and every call
+// into Windows takes UTF-16 (the W functions). Used only by the Windows twins and backend.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// Invalid UTF-8 becomes U+FFFD, as Windows converts it.
+std::wstring WideFromUtf8(std::string_view text);
+// Unpaired surrogates (possible in Windows file names) become U+FFFD.
+std::string Utf8FromWide(std::wstring_view text);
+
+} // namespace kv
