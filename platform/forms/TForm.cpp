@@ -209,12 +209,7 @@ void TForm::Paint(TCanvas& client)
 
 void TForm::PaintControls(TCanvas& client)
 {
-    for (TControl* control : m_controls) {
-        if (!control->Visible() || control->Width() <= 0 || control->Height() <= 0)
-            continue;
-        TCanvas controlCanvas(client.Surface(), control->BoundsRect());
-        control->Paint(controlCanvas);
-    }
+    kv::PaintControls(client, m_controls);
 }
 
 void TForm::TraceWindowIfChanged()
