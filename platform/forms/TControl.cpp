@@ -142,25 +142,10 @@ bool TControl::SetDescribedProperty(
     std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
-    if (value.kind == Kind::Integer) {
-        const int number = int(value.integer);
-        if (name == "Left") {
-            SetLeft(number);
-            return true;
-        }
-        if (name == "Top") {
-            SetTop(number);
-            return true;
-        }
-        if (name == "Width") {
-            SetWidth(number);
-            return true;
-        }
-        if (name == "Height") {
-            SetHeight(number);
-            return true;
-        }
-    }
+    static constexpr DescribedInteger<TControl> integers[] = {{"Left", &TControl::SetLeft},
+        {"Top", &TControl::SetTop}, {"Width", &TControl::SetWidth}, {"Height", &TControl::SetHeight}};
+    if (SetDescribedInteger(*this, name, value, integers))
+        return true;
     if (name == "Visible" && value.kind == Kind::Identifier) {
         SetVisible(value.text == "True");
         return true;

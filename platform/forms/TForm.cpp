@@ -247,25 +247,10 @@ bool TForm::SetDescribedProperty(
     std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
-    if (value.kind == Kind::Integer) {
-        const int number = int(value.integer);
-        if (name == "Left") {
-            SetLeft(number);
-            return true;
-        }
-        if (name == "Top") {
-            SetTop(number);
-            return true;
-        }
-        if (name == "ClientWidth") {
-            SetClientWidth(number);
-            return true;
-        }
-        if (name == "ClientHeight") {
-            SetClientHeight(number);
-            return true;
-        }
-    }
+    static constexpr DescribedInteger<TForm> integers[] = {{"Left", &TForm::SetLeft}, {"Top", &TForm::SetTop},
+        {"ClientWidth", &TForm::SetClientWidth}, {"ClientHeight", &TForm::SetClientHeight}};
+    if (SetDescribedInteger(*this, name, value, integers))
+        return true;
     if (name == "Caption" && value.kind == Kind::String) {
         SetCaption(value.text);
         return true;
