@@ -319,9 +319,10 @@ TEST(ApplicationLoop, FormsCreatedAndFreedInANestedLoopUnderACloseRequestLeaveTh
     auto backend = std::make_unique<HideFailsOnceBackend>(HeadlessOptions {});
     HideFailsOnceBackend& failing = *backend;
     HeadlessSession session(std::move(backend));
-    TForm holder(nullptr);
+    // Created first, so that forms come after it in the application's list.
     auto side = std::make_unique<TForm>(nullptr);
     side->Show();
+    TForm holder(nullptr);
     std::vector<std::unique_ptr<TForm>> created;
     auto& timer = CreateComponent<TTimer>(holder);
     timer.SetEnabled(false);
