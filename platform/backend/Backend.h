@@ -74,8 +74,6 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    virtual const char* Name() const = 0;
-
     // Milliseconds since the backend started (virtual on the headless backend).
     virtual std::int64_t NowMs() = 0;
     // Returns at `deadlineMs` or as soon as an event is pending, whichever comes first.

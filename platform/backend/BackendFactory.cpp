@@ -25,7 +25,7 @@ std::string FolderOf(const std::string& path)
 // program's own place so that a moved installation still finds it.
 std::unique_ptr<Backend> LoadQtBackend(std::string& error)
 {
-    const std::string programFolder = FolderOf(ParamStr(0));
+    const std::string programFolder = FolderOf(RunningProgramFile());
     const std::string candidates[] = {
         programFolder + "/" + QtBackendModuleName, programFolder + "/../lib/kelvane/" + QtBackendModuleName};
     void* module = nullptr;

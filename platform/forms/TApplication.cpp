@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 namespace kv {
@@ -92,25 +93,36 @@ void TApplication::ProcessMessagesUntil(const std::function<bool()>& done)
 
 void TApplication::HandleBackendEvents()
 {
-    for (const BackendEvent& event : GetBackend().TakeEvents()) {
+    std::ranges::move(GetBackend().TakeEvents(), std::back_inserter(m_events));
+    // One event at a time, each taken off the queue before it is handled: a dispatch may run a
+    // nested loop that handles the next ones and creates or frees forms.
+    while (!m_events.empty()) {
+        const BackendEvent event = m_events.front();
+        m_events.pop_front();
         switch (event.kind) {
         case BackendEvent::Kind::BoxAnswered:
             m_answers[event.box] = event.result;
             break;
         case BackendEvent::Kind::CloseRequested:
-            for (TForm* form : m_forms)
-                if (form->WindowHandle() == event.window)
-                    Dispatch([form] { form->Close(); });
+            if (TForm* form = FormOfWindow(event.window))
+                Dispatch([form] { form->Close(); });
             break;
         }
     }
+}
+
+TForm* TApplication::FormOfWindow(WindowId window) const
+{
+    const auto found = std::ranges::find_if(
+        m_forms, [window](const TForm* form) { return form->WindowHandle() == window; });
+    return found == m_forms.end() ? nullptr : *found;
 }
 
 bool TApplication::DispatchDueTimer()
 {
     const std::int64_t now = NowMs();
     for (TTimer* timer : m_timers) {
-        if (timer->NextTickMs() <= now) {
+        if (timer->Running() && timer->NextTickMs() <= now) {
             TraceEvent("tick");
             Dispatch([timer, now] { timer->Tick(now); });
             return true;
@@ -123,7 +135,7 @@ std::int64_t TApplication::NextTimerDeadline() const
 {
     std::int64_t deadline = -1;
     for (const TTimer* timer : m_timers)
-        if (deadline < 0 || timer->NextTickMs() < deadline)
+        if (timer->Running() && (deadline < 0 || timer->NextTickMs() < deadline))
             deadline = timer->NextTickMs();
     return deadline;
 }
@@ -214,6 +226,7 @@ int TApplication::Shutdown()
         m_backend.reset();
     }
     m_title.clear();
+    m_events.clear();
     m_answers.clear();
     m_terminated = false;
     m_errorShown = false;

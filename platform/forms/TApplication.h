@@ -6,6 +6,7 @@
 #include "platform/backend/Backend.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,6 +86,7 @@ public:
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
     void HandleBackendEvents();
+    TForm* FormOfWindow(WindowId window) const;
     bool DispatchDueTimer();
     void RepaintForms();
     std::int64_t NextTimerDeadline() const;
@@ -94,6 +96,9 @@ private:
     std::vector<std::unique_ptr<TForm>> m_ownedForms;
     std::vector<TForm*> m_forms;
     std::vector<TTimer*> m_timers;
+    // Events taken from the backend and not yet handled. A handler may run a nested loop, which
+    // goes on with this queue, so events are handled in order whichever loop takes them.
+    std::deque<BackendEvent> m_events;
     std::map<BoxId, int> m_answers; // answers that arrived for boxes still waiting in a nested loop
     TForm* m_mainForm = nullptr;
     bool m_terminated = false;

@@ -2,6 +2,7 @@
 // through which the form-description reader sets its properties.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +74,28 @@ private:
     int m_tag = 0;
     std::vector<std::unique_ptr<TComponent>> m_components;
 };
+
+// A whole-number property of a form description, and the component's setter for it.
+template <class Component> struct DescribedInteger {
+    std::string_view name;
+    void (Component::*set)(int);
+};
+
+// Sets `name` when it is one of `properties` and the value a whole number; false otherwise.
+template <class Component, std::size_t Count>
+bool SetDescribedInteger(Component& component, std::string_view name, const DescribedValue& value,
+    const DescribedInteger<Component> (&properties)[Count])
+{
+    if (value.kind != DescribedValue::Kind::Integer)
+        return false;
+    for (const auto& property : properties) {
+        if (property.name == name) {
+            (component.*property.set)(int(value.integer));
+            return true;
+        }
+    }
+    return false;
+}
 
 // Creates a component owned by `owner`, as the platform's `new TTimer(owner)` does.
 template <class T, class... Arguments> T& CreateComponent(TComponent& owner, Arguments&&... arguments)

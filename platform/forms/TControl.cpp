@@ -95,18 +95,24 @@ void TControl::ApplyAnchors(int parentWidth, int parentHeight)
 
 void TControl::Paint(TCanvas& canvas)
 {
-    PaintControls(canvas);
+    PaintControls(canvas, m_controls);
 }
 
-void TControl::PaintControls(TCanvas& canvas)
+void PaintControls(TCanvas& parent, const std::vector<TControl*>& controls)
 {
-    const TRect viewport = canvas.Viewport();
-    for (TControl* child : m_controls) {
-        if (!child->Visible() || child->Width() <= 0 || child->Height() <= 0)
+    const TRect viewport = parent.Viewport();
+    for (TControl* control : controls) {
+        if (!control->Visible() || control->Width() <= 0 || control->Height() <= 0)
             continue;
-        TCanvas childCanvas(
-            canvas.Surface(), child->BoundsRect().Offset(viewport.left, viewport.top).Intersect(viewport));
-        child->Paint(childCanvas);
+        TRect area = control->BoundsRect().Offset(viewport.left, viewport.top);
+        // The canvas's origin is its viewport's top-left, so only the right and bottom edges can
+        // be clipped to the parent here.
+        // FIXME: a control reaching past its container's left or top edge is clipped only by the
+        // client area; no container of ours holds one.
+        area.right = std::min(area.right, viewport.right);
+        area.bottom = std::min(area.bottom, viewport.bottom);
+        TCanvas canvas(parent.Surface(), area);
+        control->Paint(canvas);
     }
 }
 
@@ -136,25 +142,10 @@ bool TControl::SetDescribedProperty(
     std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
-    if (value.kind == Kind::Integer) {
-        const int number = int(value.integer);
-        if (name == "Left") {
-            SetLeft(number);
-            return true;
-        }
-        if (name == "Top") {
-            SetTop(number);
-            return true;
-        }
-        if (name == "Width") {
-            SetWidth(number);
-            return true;
-        }
-        if (name == "Height") {
-            SetHeight(number);
-            return true;
-        }
-    }
+    static constexpr DescribedInteger<TControl> integers[] = {{"Left", &TControl::SetLeft},
+        {"Top", &TControl::SetTop}, {"Width", &TControl::SetWidth}, {"Height", &TControl::SetHeight}};
+    if (SetDescribedInteger(*this, name, value, integers))
+        return true;
     if (name == "Visible" && value.kind == Kind::Identifier) {
         SetVisible(value.text == "True");
         return true;

@@ -72,8 +72,6 @@ public:
 
     // Paints the control with its own top-left corner as the canvas origin, clipped to itself.
     virtual void Paint(TCanvas& canvas);
-    // Paints the visible children in creation order.
-    void PaintControls(TCanvas& canvas);
 
     // The form this control belongs to (its owner chain), or nullptr.
     TForm* OwnerForm() const;
@@ -102,5 +100,9 @@ private:
     int m_referenceVerticalMargins = 0;
     bool m_hasReference = false;
 };
+
+// Paints the visible controls in creation order on their parent's canvas (a form's client area or
+// a container's rectangle), each with its own top-left corner as the origin, clipped to itself.
+void PaintControls(TCanvas& parent, const std::vector<TControl*>& controls);
 
 } // namespace kv

@@ -209,12 +209,7 @@ void TForm::Paint(TCanvas& client)
 
 void TForm::PaintControls(TCanvas& client)
 {
-    for (TControl* control : m_controls) {
-        if (!control->Visible() || control->Width() <= 0 || control->Height() <= 0)
-            continue;
-        TCanvas controlCanvas(client.Surface(), control->BoundsRect());
-        control->Paint(controlCanvas);
-    }
+    kv::PaintControls(client, m_controls);
 }
 
 void TForm::TraceWindowIfChanged()
@@ -252,25 +247,10 @@ bool TForm::SetDescribedProperty(
     std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {
     using Kind = DescribedValue::Kind;
-    if (value.kind == Kind::Integer) {
-        const int number = int(value.integer);
-        if (name == "Left") {
-            SetLeft(number);
-            return true;
-        }
-        if (name == "Top") {
-            SetTop(number);
-            return true;
-        }
-        if (name == "ClientWidth") {
-            SetClientWidth(number);
-            return true;
-        }
-        if (name == "ClientHeight") {
-            SetClientHeight(number);
-            return true;
-        }
-    }
+    static constexpr DescribedInteger<TForm> integers[] = {{"Left", &TForm::SetLeft}, {"Top", &TForm::SetTop},
+        {"ClientWidth", &TForm::SetClientWidth}, {"ClientHeight", &TForm::SetClientHeight}};
+    if (SetDescribedInteger(*this, name, value, integers))
+        return true;
     if (name == "Caption" && value.kind == Kind::String) {
         SetCaption(value.text);
         return true;

@@ -76,7 +76,7 @@ public:
     void RemoveControl(TControl* control);
 
     void Invalidate() { m_dirty = true; }
-    // Paints the visible controls in creation order, each clipped to its own rectangle.
+    // Paints the controls sitting on the form (see kv::PaintControls).
     void PaintControls(TCanvas& client);
     // Paints the client area when something changed and hands it to the backend.
     void PresentIfNeeded();

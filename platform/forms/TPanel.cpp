@@ -20,7 +20,7 @@ void TPanel::SetColor(TColor color)
 void TPanel::Paint(TCanvas& canvas)
 {
     canvas.FillRect(TRect::FromSize(0, 0, Width(), Height()), m_color);
-    PaintControls(canvas);
+    PaintControls(canvas, Controls());
 }
 
 bool TPanel::SetDescribedProperty(

@@ -8,6 +8,7 @@ namespace kv {
 TTimer::TTimer(TComponent* owner)
     : TComponent(owner)
 {
+    UpdateTimer();
 }
 
 TTimer::~TTimer()
@@ -32,15 +33,9 @@ void TTimer::SetInterval(unsigned milliseconds)
     UpdateTimer();
 }
 
-void TTimer::SetOnTimer(TNotifyEvent handler)
-{
-    m_onTimer = std::move(handler);
-    UpdateTimer();
-}
-
 void TTimer::UpdateTimer()
 {
-    const bool shouldRun = m_enabled && m_interval != 0 && m_onTimer;
+    const bool shouldRun = m_enabled && m_interval != 0;
     if (m_running)
         Application->UnregisterTimer(this);
     m_running = shouldRun;
@@ -54,8 +49,8 @@ void TTimer::Tick(std::int64_t nowMs)
 {
     // Missed periods are not made up: the next tick is a whole interval after this one.
     m_nextTickMs = nowMs + m_interval;
-    if (m_onTimer)
-        m_onTimer(this);
+    if (OnTimer)
+        OnTimer(this);
 }
 
 bool TTimer::SetDescribedProperty(
@@ -71,7 +66,7 @@ bool TTimer::SetDescribedProperty(
         return true;
     }
     if (name == "OnTimer" && value.kind == Kind::Identifier) {
-        SetOnTimer(context.Method(value.text));
+        OnTimer = context.Method(value.text);
         return true;
     }
     return TComponent::SetDescribedProperty(name, value, context);

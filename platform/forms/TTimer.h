@@ -1,6 +1,7 @@
-// A timer component. A system timer runs while the component is enabled, its interval is not 0
-// and a handler is bound; every change of the three restarts it. Ticks are delivered only while a
-// message loop runs, and several missed periods give one tick.
+// A timer component. Its system timer runs while the component is enabled and its interval is
+// not 0; every change of the two restarts it. It ticks only while a handler is bound: without one
+// the period runs on unseen, and a handler bound later gets the period's tick. Ticks are
+// delivered only while a message loop runs, and several missed periods give one tick.
 #pragma once
 
 #include "platform/forms/TComponent.h"
@@ -18,11 +19,12 @@ public:
     void SetEnabled(bool enabled);
     unsigned Interval() const { return m_interval; }
     void SetInterval(unsigned milliseconds);
-    const TNotifyEvent& OnTimer() const { return m_onTimer; }
-    void SetOnTimer(TNotifyEvent handler);
 
-    bool Running() const { return m_running; }
-    // The loop's side: when the next tick is due, and delivering it.
+    TNotifyEvent OnTimer;
+
+    // Whether the timer ticks: its system timer runs and a handler is bound.
+    bool Running() const { return m_running && OnTimer; }
+    // The loop's side: when the next tick is due (only while Running), and delivering it.
     std::int64_t NextTickMs() const { return m_nextTickMs; }
     void Tick(std::int64_t nowMs);
 
@@ -34,8 +36,7 @@ private:
 
     bool m_enabled = true;
     unsigned m_interval = 1000;
-    TNotifyEvent m_onTimer;
-    bool m_running = false;
+    bool m_running = false; // the system timer, registered with the application
     std::int64_t m_nextTickMs = 0;
 };
 

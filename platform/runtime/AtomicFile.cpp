@@ -77,9 +77,14 @@ void SyncFolder(const std::string& folder)
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    // A read-only target is refused like any file that cannot be written: a rename would
-    // replace it regardless of its permissions.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+    // A rename replaces the target whatever its permissions, so a target that may not be written
+    // is refused here: one nobody may write (a read-only earlier output, also for root), and one
+    // this user may not write.
+    struct stat target { };
+    const bool replacing = ::stat(path.c_str(), &target) == 0;
+    if (replacing && (target.st_mode & 0222) == 0)
+        CannotCreate(path, "target read-only", EACCES);
+    if (replacing && access(path.c_str(), W_OK) != 0)
         CannotCreate(path, "target not writable", errno);
 
     const std::string folder = FolderOf(path);
@@ -90,6 +95,11 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
 
     int error = WriteAll(file, bytes);
     const char* step = "write";
+    // The replacement keeps the permissions of the file it replaces.
+    if (error == 0 && replacing && fchmod(file, target.st_mode & 0777) != 0) {
+        error = errno;
+        step = "keep permissions";
+    }
     if (close(file) != 0 && error == 0)
         error = errno;
     if (error == 0 && std::rename(temporaryName.c_str(), path.c_str()) != 0) {

@@ -8,8 +8,8 @@
 #include "platform/graphics/BitmapFileReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
-#include "platform/runtime/CommandLine.h"
 #include "platform/runtime/Texts.h"
+#include "support/CommandLine.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
@@ -34,7 +34,7 @@ public:
         m_environment.Set("KELVANE_CLOCK", clock).Unset("KELVANE_TRACE");
         kv::Application->UseBackend(std::make_unique<kv::HeadlessBackend>(kv::HeadlessOptions {}));
         kv::Application->SetTitle(kv::Texts::ApplicationTitle);
-        kv::SetCommandLine(std::move(arguments), "/x/kelvane");
+        kv::test::SetCommandLine("/x/kelvane", arguments);
         kv::Application->CreateForm(MainForm1);
         kv::Application->Run();
     }

@@ -1,6 +1,7 @@
 // The saved file as the whole program names and writes it: beside the source under the prefixed
 // name, the empty frame for input it does not load, the error box when the name cannot be
-// created, and an earlier output replaced only by a complete new one.
+// created, an earlier output replaced only by a complete new one that keeps its permissions, and
+// one nobody may write kept.
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
@@ -8,6 +9,8 @@
 #include "support/TraceReader.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -216,6 +219,56 @@ TEST_F(OutputFileTest, EarlierOutputIsReplacedOnlyByACompleteNewOne)
         (std::vector<std::uint8_t> {'k', 'e', 'e', 'p'}));
     EXPECT_EQ(
         FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
+}
+
+TEST_F(OutputFileTest, AReplacedOutputKeepsItsPermissionsAndOneNobodyMayWriteIsKept)
+{
+    using std::filesystem::perms;
+    const std::string source = pictures / "cat.jpg";
+    const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+    SavePhotoJpeg(source, 800, 600);
+    ASSERT_EQ(Run({.arguments = {source}, .answers = "ok"}).exitStatus, 0);
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    EXPECT_EQ(std::filesystem::status(output).permissions(), perms(0666 & ~umask)) << "a new file";
+
+    // Each run saves a picture of another size, so a replaced output shows.
+    const struct {
+        const char* what;
+        perms mode;
+        bool replaced;
+    } cases[] = {
+        {"read and write for the owner, read for the group", perms(0640), true},
+        {"the owner only", perms(0600), true},
+        {"written by everyone", perms(0666), true},
+        {"read-only for everyone, also for root", perms(0444), false},
+        {"no permission at all", perms::none, false},
+    };
+    int side = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        side = side == 400 ? 500 : 400;
+        SavePhotoJpeg(source, side, side * 3 / 4);
+        std::filesystem::permissions(output, c.mode);
+        const auto before = ReadBytes(output);
+
+        const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
+
+        EXPECT_EQ(std::filesystem::status(output).permissions(), c.mode);
+        EXPECT_EQ(
+            FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
+        if (c.replaced) {
+            EXPECT_EQ(result.exitStatus, 0);
+            EXPECT_EQ(ReadJpegMarkers(ReadBytes(output)).width, side * 3 / 4);
+        } else {
+            EXPECT_EQ(result.exitStatus, 1);
+            ASSERT_EQ(result.trace.Count("box"), 1u);
+            EXPECT_EQ(
+                result.trace.Events("box")[0].Text("text"), "ファイル " + output + " を作成できません.");
+            EXPECT_EQ(result.trace.Count("file"), 0u);
+            EXPECT_TRUE(ReadBytes(output) == before) << "the earlier output is left as it was";
+        }
+    }
 }
 
 } // namespace

@@ -266,6 +266,50 @@ TEST_F(ProgramRunTest, InformationAddressEndsInTheProgramFilesOwnName)
     EXPECT_EQ(opened[0].Text("address"), "http://www.example.com/info.php?pf=w&sn=写真 表示.v2");
 }
 
+TEST_F(ProgramRunTest, InformationAddressNamesTheProgramAsStartedThroughALink)
+{
+    // The link's name is the one the user ran, whether started by its path or from its folder.
+    const std::filesystem::path link = scratch.Path() / "my-frame";
+    std::filesystem::create_symlink(KELVANE_PROGRAM, link);
+    const struct {
+        const char* how;
+        std::string program;
+        std::filesystem::path workingFolder;
+    } cases[] = {
+        {"by its full path", link.string(), {}},
+        {"by a path relative to the current folder", "./my-frame", scratch.Path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const ProgramResult result = Run(
+            {.arguments = {}, .answers = "ok,yes", .workingFolder = c.workingFolder, .program = c.program});
+
+        EXPECT_EQ(result.exitStatus, 0);
+        const auto opened = result.trace.Events("open");
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].Text("address"), "http://www.example.com/info.php?pf=w&sn=my-frame");
+    }
+}
+
+TEST_F(ProgramRunTest, AnEmptyArgumentIsNoArgument)
+{
+    const std::string source = pictures / "cat.jpg";
+    SavePhotoJpeg(source, 800, 600);
+    const std::vector<std::string> commandLines[] = {{"", source}, {"", "", source, ""}};
+    for (const auto& arguments : commandLines) {
+        SCOPED_TRACE(arguments.size());
+        const ProgramResult result = Run({.arguments = arguments, .answers = "ok"});
+
+        EXPECT_EQ(result.exitStatus, 0);
+        const auto files = result.trace.Events("file");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].Text("path"), pictures / "Tessaro(OS9) ～ cat.jpg");
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u) << "no drop prompt";
+        EXPECT_EQ(boxes[0].Text("text"), CompletionAt600);
+    }
+}
+
 TEST_F(ProgramRunTest, DamagedPictureIsReportedWhileTheRunGoesOn)
 {
     std::vector<std::uint8_t> bitmap;

@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace kv;
 using kv::test::HeadlessSession;
@@ -87,19 +90,19 @@ TEST(ApplicationLoop, TicksRunWhileAModalBoxWaitsForItsAnswer)
 
     auto& clock = CreateComponent<TTimer>(form);
     clock.SetInterval(100);
-    clock.SetOnTimer([&](TObject*) {
+    clock.OnTimer = [&](TObject*) {
         ticks.push_back(Application->NowMs());
         ticksInsideBox += boxOpen;
-    });
+    };
     auto& opener = CreateComponent<TTimer>(form);
     opener.SetInterval(50);
-    opener.SetOnTimer([&](TObject*) {
+    opener.OnTimer = [&](TObject*) {
         opener.SetEnabled(false);
         boxOpen = true;
         ShowMessage("待っています");
         boxOpen = false;
         boxReturnedAt = Application->NowMs();
-    });
+    };
     Application->ProcessMessagesUntil([&] { return ticks.size() >= 7; });
 
     // The box is open from 50 to 550 (the scripted user's delay); the clock keeps its period.
@@ -117,14 +120,14 @@ TEST(ApplicationLoop, TheHandlerThatOpensABoxIsEnteredAgainByItsOwnTimer)
     int ticks = 0;
     auto& timer = CreateComponent<TTimer>(form);
     timer.SetInterval(20);
-    timer.SetOnTimer([&](TObject*) {
+    timer.OnTimer = [&](TObject*) {
         ++ticks;
         ++depth;
         reentered += depth > 1;
         if (ticks == 1)
             ShowMessage("一度だけ");
         --depth;
-    });
+    };
     Application->ProcessMessagesUntil([&] { return ticks >= 30; });
 
     // Opened at 20 and answered at 520: ticks 40 … 500 fall into the box.
@@ -177,10 +180,10 @@ TEST(ApplicationLoop, ExceptionFromATickGivesOneErrorBoxAndTheTicksGoOn)
     int ticks = 0;
     auto& timer = CreateComponent<TTimer>(form);
     timer.SetInterval(20);
-    timer.SetOnTimer([&](TObject*) {
+    timer.OnTimer = [&](TObject*) {
         if (++ticks == 1)
             throw Exception("画像を読み込めません");
-    });
+    };
     Application->ProcessMessagesUntil([&] { return ticks >= 40; });
 
     ASSERT_EQ(session.Events("box"),
@@ -286,4 +289,61 @@ TEST(ApplicationLoop, ScriptedUserClosesAWindowLeftStandingSoTheRunEnds)
     EXPECT_TRUE(session.Events("tick").empty());
     EXPECT_EQ(session.End(), 0);
     EXPECT_EQ(session.Events("exit"), std::vector<std::string> {R"({"t":300,"event":"exit","code":0})"});
+}
+
+namespace {
+
+// A window that fails to hide once: the close request's handler then raises, and its error box
+// runs a nested loop inside the dispatch of that request.
+class HideFailsOnceBackend : public RecordingBackend {
+public:
+    using RecordingBackend::RecordingBackend;
+    void SetWindowVisible(WindowId window, bool visible) override
+    {
+        if (!visible && std::exchange(m_failNextHide, false)) {
+            onFailedHide();
+            throw Exception("隠せません");
+        }
+        RecordingBackend::SetWindowVisible(window, visible);
+    }
+    std::function<void()> onFailedHide;
+
+private:
+    bool m_failNextHide = true;
+};
+
+} // namespace
+
+TEST(ApplicationLoop, FormsCreatedAndFreedInANestedLoopUnderACloseRequestLeaveTheLoopSound)
+{
+    auto backend = std::make_unique<HideFailsOnceBackend>(HeadlessOptions {});
+    HideFailsOnceBackend& failing = *backend;
+    HeadlessSession session(std::move(backend));
+    // Created first, so that forms come after it in the application's list.
+    auto side = std::make_unique<TForm>(nullptr);
+    side->Show();
+    TForm holder(nullptr);
+    std::vector<std::unique_ptr<TForm>> created;
+    auto& timer = CreateComponent<TTimer>(holder);
+    timer.SetEnabled(false);
+    timer.SetInterval(100);
+    timer.OnTimer = [&](TObject*) {
+        // Enough new forms to move the application's list of forms, and the closed form freed.
+        for (int i = 0; i < 64; ++i)
+            created.push_back(std::make_unique<TForm>(nullptr));
+        side.reset();
+        timer.SetEnabled(false);
+    };
+    failing.onFailedHide = [&] { timer.SetEnabled(true); };
+
+    // Nothing runs: at 500 the scripted user clicks the side window's close box; hiding fails and
+    // the error box is open from 500 to 1000, with the tick at 600 inside it.
+    Application->ProcessMessagesUntil([&] { return !session.Events("box").empty(); });
+
+    EXPECT_EQ(created.size(), 64u);
+    EXPECT_EQ(side, nullptr);
+    EXPECT_EQ(failing.requests.size(), 1u);
+    EXPECT_EQ(Application->NowMs(), 1000);
+    created.clear();
+    EXPECT_EQ(session.End(), 1);
 }

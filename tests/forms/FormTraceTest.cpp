@@ -53,7 +53,7 @@ TEST(FormTrace, RunIsRecordedInOrderOnTheVirtualClock)
         auto& timer = CreateComponent<TTimer>(form);
         // A long period costs nothing: waiting only moves the virtual clock.
         timer.SetInterval(60000);
-        timer.SetOnTimer([&](TObject*) {
+        timer.OnTimer = [&](TObject*) {
             MessageBeep(MB_OK);
             ShellExecute(form.Handle(), "open", "http://example.invalid/info.php?pf=w&sn=ケル ヴァン", "", "",
                 SW_SHOW);
@@ -61,7 +61,7 @@ TEST(FormTrace, RunIsRecordedInOrderOnTheVirtualClock)
             timer.SetEnabled(false);
             // Not the application's main form, so Close only hides it.
             form.Close();
-        });
+        };
         form.Show();
         Application->ProcessMessagesUntil([&] { return !form.Visible(); });
     }

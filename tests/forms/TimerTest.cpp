@@ -1,5 +1,5 @@
-// TTimer in the message loop: when its system timer runs and restarts, a timer disabled by its
-// own handler, missed periods, and a timer that goes with its form.
+// TTimer in the message loop: when its system timer runs and restarts, ticks only with a handler
+// bound, a timer disabled by its own handler, missed periods, and a timer that goes with its form.
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TTimer.h"
@@ -20,13 +20,13 @@ TEST(Timer, DisabledInsideItsHandlerNeverTicksAgain)
     int otherTicks = 0;
     auto& timer = CreateComponent<TTimer>(form);
     timer.SetInterval(20);
-    timer.SetOnTimer([&](TObject*) {
+    timer.OnTimer = [&](TObject*) {
         ++ticks;
         timer.SetEnabled(false);
-    });
+    };
     auto& other = CreateComponent<TTimer>(form);
     other.SetInterval(20);
-    other.SetOnTimer([&](TObject*) { ++otherTicks; });
+    other.OnTimer = [&](TObject*) { ++otherTicks; };
     Application->ProcessMessagesUntil([&] { return otherTicks >= 10; });
 
     EXPECT_EQ(ticks, 1);
@@ -34,7 +34,7 @@ TEST(Timer, DisabledInsideItsHandlerNeverTicksAgain)
 
 // A timer of 100 ms bound at 0; at 50 a change is made to it. Its ticks show whether the change
 // restarted the period, stopped it, or left it alone.
-TEST(Timer, RunsWhileEnabledWithAnIntervalAndAHandlerAndRestartsOnEveryChange)
+TEST(Timer, RunsWhileEnabledWithAnIntervalTicksWhileAHandlerIsBoundAndRestartsOnEveryChange)
 {
     using Change = std::function<void(TTimer&, const TNotifyEvent& record)>;
     const struct {
@@ -52,14 +52,20 @@ TEST(Timer, RunsWhileEnabledWithAnIntervalAndAHandlerAndRestartsOnEveryChange)
                 t.SetEnabled(true);
             },
             {150, 250}},
-        {"binding the handler again restarts", {}, [](TTimer& t, auto& record) { t.SetOnTimer(record); },
-            {150, 250}},
+        {"binding a handler is no change to the period", {},
+            [](TTimer& t, auto& record) { t.OnTimer = record; }, {100, 200}},
         {"interval 0 stops it", {}, [](TTimer& t, auto&) { t.SetInterval(0); }, {}},
         {"disabling stops it", {}, [](TTimer& t, auto&) { t.SetEnabled(false); }, {}},
-        {"unbinding the handler stops it", {}, [](TTimer& t, auto&) { t.SetOnTimer(nullptr); }, {}},
-        {"no handler, no system timer; binding one starts it",
-            [](TTimer& t, auto&) { t.SetOnTimer(nullptr); },
-            [](TTimer& t, auto& record) { t.SetOnTimer(record); }, {150, 250}},
+        {"unbinding the handler stops it", {}, [](TTimer& t, auto&) { t.OnTimer = nullptr; }, {}},
+        {"without a handler no tick; one bound later gets the running period's ticks",
+            [](TTimer& t, auto&) { t.OnTimer = nullptr; },
+            [](TTimer& t, auto& record) { t.OnTimer = record; }, {100, 200}},
+        {"a handler bound after a period went by unseen gets one tick at once",
+            [](TTimer& t, auto&) {
+                t.OnTimer = nullptr;
+                t.SetInterval(30);
+            },
+            [](TTimer& t, auto& record) { t.OnTimer = record; }, {50, 80}},
         {"created disabled, enabling starts it", [](TTimer& t, auto&) { t.SetEnabled(false); },
             [](TTimer& t, auto&) { t.SetEnabled(true); }, {150, 250}},
     };
@@ -71,7 +77,7 @@ TEST(Timer, RunsWhileEnabledWithAnIntervalAndAHandlerAndRestartsOnEveryChange)
         const TNotifyEvent record = [&](TObject*) { ticks.push_back(Application->NowMs()); };
         auto& timer = CreateComponent<TTimer>(form);
         timer.SetInterval(100);
-        timer.SetOnTimer(record);
+        timer.OnTimer = record;
         if (c.setUp)
             c.setUp(timer, record);
         EXPECT_EQ(timer.Running(), !c.setUp) << "before the change";
@@ -80,15 +86,30 @@ TEST(Timer, RunsWhileEnabledWithAnIntervalAndAHandlerAndRestartsOnEveryChange)
         auto& changer = CreateComponent<TTimer>(form);
         changer.SetInterval(50);
         bool changed = false;
-        changer.SetOnTimer([&](TObject*) {
+        changer.OnTimer = [&](TObject*) {
             if (!std::exchange(changed, true))
                 c.change(timer, record);
-        });
+        };
         Application->ProcessMessagesUntil([&] { return ticks.size() >= 2 || Application->NowMs() >= 1000; });
 
         EXPECT_EQ(ticks, c.ticks);
         EXPECT_EQ(timer.Running(), !c.ticks.empty());
     }
+}
+
+TEST(Timer, WithoutAHandlerItNeitherTicksNorKeepsTheLoopAwake)
+{
+    HeadlessSession session;
+    TForm form(nullptr);
+    auto& timer = CreateComponent<TTimer>(form);
+    timer.SetInterval(10);
+    form.Show();
+    // The loop waits for nothing, so at 500 the scripted user closes the window left standing.
+    Application->ProcessMessagesUntil([&] { return !form.Visible(); });
+
+    EXPECT_FALSE(timer.Running());
+    EXPECT_EQ(Application->NowMs(), 500);
+    EXPECT_TRUE(session.Events("tick").empty());
 }
 
 TEST(Timer, SeveralMissedPeriodsGiveOneTick)
@@ -98,12 +119,12 @@ TEST(Timer, SeveralMissedPeriodsGiveOneTick)
     std::vector<std::int64_t> ticks;
     auto& timer = CreateComponent<TTimer>(form);
     timer.SetInterval(20);
-    timer.SetOnTimer([&](TObject*) {
+    timer.OnTimer = [&](TObject*) {
         ticks.push_back(Application->NowMs());
         // A handler busy for 500 ms without running the loop: 25 periods go by undelivered.
         if (ticks.size() == 1)
             Application->GetBackend().WaitUntil(Application->NowMs() + 500);
-    });
+    };
     Application->ProcessMessagesUntil([&] { return ticks.size() >= 4; });
 
     EXPECT_EQ(ticks, (std::vector<std::int64_t> {20, 520, 540, 560}));
@@ -120,11 +141,11 @@ TEST(Timer, GoesWithItsForm)
         TForm gone(nullptr);
         auto& timer = CreateComponent<TTimer>(gone);
         timer.SetInterval(10);
-        timer.SetOnTimer([&](TObject*) { ++goneTicks; });
+        timer.OnTimer = [&](TObject*) { ++goneTicks; };
     }
     auto& timer = CreateComponent<TTimer>(keeper);
     timer.SetInterval(20);
-    timer.SetOnTimer([&](TObject*) { ++keeperTicks; });
+    timer.OnTimer = [&](TObject*) { ++keeperTicks; };
     Application->ProcessMessagesUntil([&] { return keeperTicks >= 5; });
 
     EXPECT_EQ(goneTicks, 0);

@@ -1,5 +1,8 @@
-// Splitting a Windows command-line text into arguments, and ParamCount/ParamStr over argv.
+// Splitting a Windows command-line text into arguments, and ParamCount/ParamStr over argv: empty
+// arguments skipped, and the program path as the program was started.
 #include "platform/runtime/CommandLine.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +52,7 @@ TEST(SplitWindowsCommandLine, SplitsByTheRulesOfTheCommandLine)
         {"quoted and unquoted stretches touching form one", R"(a"b c"d "e f"g)", {"ab cd", "e fg"}},
         {"an unterminated quote runs to the end", R"(x "abc  def)", {"x", "abc  def"}},
         {"a backslash is ordinary, also before a quote", R"("a\" b\\"c")", {R"(a\)", R"(b\\c)"}},
-        {"a lone quote at the end is an empty argument, which ends the list", R"(a ")", {"a"}},
+        {"a lone quote at the end is an empty argument, which is no argument", R"(a ")", {"a"}},
         {"a lone quote before text opens a stretch", R"(a " b)", {"a", " b"}},
         {"tabs and control bytes separate",
             "a\tb\x01"
@@ -113,10 +116,10 @@ TEST(SplitWindowsCommandLine, AnyBytesGiveNonEmptyArgumentsWithoutBlanks)
     }
 }
 
-TEST(CommandLine, CountsArgumentsUpToTheFirstEmptyOne)
+TEST(CommandLine, EmptyArgumentsAreNoArguments)
 {
-    const char* const argv[] = {"kelvane", "C:\\My", "Pictures\\cat.JPG", "", "ignored"};
-    kv::SetCommandLine(5, argv);
+    const char* const argv[] = {"/x/kelvane", "", "C:\\My", "", "Pictures\\cat.JPG", ""};
+    kv::SetCommandLine(6, argv);
     EXPECT_EQ(kv::ParamCount(), 2);
     EXPECT_EQ(kv::ParamStr(1), "C:\\My");
     EXPECT_EQ(kv::ParamStr(2), "Pictures\\cat.JPG");
@@ -124,11 +127,36 @@ TEST(CommandLine, CountsArgumentsUpToTheFirstEmptyOne)
     EXPECT_EQ(kv::ParamStr(-1), "");
 }
 
-TEST(CommandLine, ProgramPathIsTheRunningProgramsFullPath)
+TEST(CommandLine, ProgramPathIsTheProgramAsStartedMadeAbsoluteWithoutFollowingLinks)
 {
-    const char* const argv[] = {"not-the-path"};
-    kv::SetCommandLine(1, argv);
-    EXPECT_EQ(kv::ParamCount(), 0);
-    EXPECT_EQ(kv::ParamStr(0), std::filesystem::read_symlink("/proc/self/exe").string());
-    EXPECT_EQ(kv::ParamStr(1), "");
+    // A link named my-frame to this test program, in a folder of its own that PATH names.
+    kv::test::TempFolder folder;
+    std::filesystem::create_symlink(
+        std::filesystem::read_symlink("/proc/self/exe"), folder.Path() / "my-frame");
+    kv::test::ScopedEnvironment environment;
+    environment.Set("PATH", "/nonexistent:" + folder.Path().string());
+    const std::string here = std::filesystem::current_path().string();
+    const std::string loaded = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string link = folder / "my-frame";
+    const struct {
+        const char* rule;
+        const char* argv0; // null: no argv[0] at all
+        std::string expected;
+    } cases[] = {
+        {"a full path stays as it is", "/x/kelvane", "/x/kelvane"},
+        {"a link is not followed", link.c_str(), link},
+        {"a relative path is taken from the current folder", "sub/my-frame", here + "/sub/my-frame"},
+        {"a leading ./ adds nothing", "./my-frame", here + "/my-frame"},
+        {"a bare name is looked up in PATH", "my-frame", link},
+        {"a bare name PATH does not have: the loaded file", "not-on-the-path", loaded},
+        {"no argv[0]: the loaded file", nullptr, loaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const char* const argv[] = {c.argv0, nullptr};
+        kv::SetCommandLine(c.argv0 ? 1 : 0, argv);
+        EXPECT_EQ(kv::ParamStr(0), c.expected);
+        EXPECT_EQ(kv::ParamCount(), 0);
+    }
+    EXPECT_EQ(kv::RunningProgramFile(), loaded);
 }

@@ -21,7 +21,6 @@ class ClockOnlyBackend : public Backend {
 public:
     std::int64_t now = 0;
 
-    const char* Name() const override { return "clock-only"; }
     std::int64_t NowMs() override { return now; }
     void WaitUntil(std::int64_t) override { }
     std::vector<BackendEvent> TakeEvents() override { return {}; }

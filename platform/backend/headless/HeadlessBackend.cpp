@@ -24,6 +24,7 @@ HeadlessBackend::HeadlessBackend()
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : m_options(std::move(options))
+    , m_user(m_options.answers, m_options.answerDelayMs)
 {
 }
 
@@ -39,18 +40,15 @@ void HeadlessBackend::WaitUntil(std::int64_t deadlineMs)
     // Nothing will ever happen on its own: the scripted user clicks the close box of a window
     // left standing, so a headless run always ends.
     if (wakeAt < 0) {
-        auto standing
-            = std::find_if(m_windows.rbegin(), m_windows.rend(), [](const auto& w) { return w.second; });
-        if (standing == m_windows.rend())
-            standing = m_windows.rbegin();
+        const auto standing = ScriptedUser::WindowLeftStanding(m_windows);
         // Without a window, or when closes change nothing (a hidden window that is not the main
         // one), the run could never end: stop it.
-        if (standing == m_windows.rend() || ++m_idleCloses > 16) {
+        if (!standing || ++m_idleCloses > 16) {
             std::fprintf(stderr, "kelvane: the program waits for nothing; ending the run\n");
             std::exit(1);
         }
-        m_now += m_options.answerDelayMs;
-        m_events.push_back({BackendEvent::Kind::CloseRequested, standing->first, 0, 0});
+        m_now += m_user.DelayMs();
+        m_events.push_back({BackendEvent::Kind::CloseRequested, *standing, 0, 0});
         return;
     }
 
@@ -74,49 +72,26 @@ std::vector<BackendEvent> HeadlessBackend::TakeEvents()
 WindowId HeadlessBackend::CreateNativeWindow(const WindowStyle&, int, int)
 {
     const WindowId id = m_nextWindow++;
-    m_windows[id] = false;
+    m_windows.emplace_back(id, false);
     return id;
 }
 
 void HeadlessBackend::DestroyNativeWindow(WindowId window)
 {
-    m_windows.erase(window);
+    std::erase_if(m_windows, [window](const auto& entry) { return entry.first == window; });
 }
 
 void HeadlessBackend::SetWindowVisible(WindowId window, bool visible)
 {
-    m_windows[window] = visible;
-}
-
-int HeadlessBackend::ScriptedResult(const BoxRequest& request)
-{
-    auto resultOf
-        = [&](int index) { return request.buttons.empty() ? 1 : request.buttons[std::size_t(index)].result; };
-    auto withResult = [&](int result, int fallbackIndex) {
-        for (const auto& button : request.buttons)
-            if (button.result == result)
-                return result;
-        return resultOf(fallbackIndex);
-    };
-    if (m_nextAnswer >= m_options.answers.size())
-        return resultOf(request.cancelButton);
-    switch (m_options.answers[m_nextAnswer++].kind) {
-    case ScriptedAnswer::Kind::Ok:
-        return resultOf(request.defaultButton);
-    case ScriptedAnswer::Kind::Yes:
-        return withResult(6, request.defaultButton);
-    case ScriptedAnswer::Kind::No:
-        return withResult(7, request.cancelButton);
-    case ScriptedAnswer::Kind::Close:
-        return BoxClosedResult;
-    }
-    return resultOf(request.cancelButton);
+    for (auto& [id, shown] : m_windows)
+        if (id == window)
+            shown = visible;
 }
 
 BoxId HeadlessBackend::OpenBox(const BoxRequest& request)
 {
     const BoxId id = m_nextBox++;
-    m_boxes.push_back({id, m_now + m_options.answerDelayMs, ScriptedResult(request)});
+    m_boxes.push_back({id, m_now + m_user.DelayMs(), m_user.PressOn(request).Result(request)});
     return id;
 }
 

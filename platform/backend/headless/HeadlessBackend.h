@@ -4,9 +4,10 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/ScriptedUser.h"
 #include "platform/backend/Settings.h"
 
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -25,7 +26,6 @@ public:
     HeadlessBackend();
     explicit HeadlessBackend(HeadlessOptions options);
 
-    const char* Name() const override { return "headless"; }
     std::int64_t NowMs() override { return m_now; }
     void WaitUntil(std::int64_t deadlineMs) override;
     std::vector<BackendEvent> TakeEvents() override;
@@ -49,16 +49,15 @@ private:
         std::int64_t answerAt;
         int result;
     };
-    int ScriptedResult(const BoxRequest& request);
 
     HeadlessOptions m_options;
+    ScriptedUser m_user;
     std::int64_t m_now = 0;
-    std::size_t m_nextAnswer = 0;
     int m_idleCloses = 0;
     BoxId m_nextBox = 1;
     WindowId m_nextWindow = 1;
     std::vector<PendingBox> m_boxes;
-    std::map<WindowId, bool> m_windows; // id → visible
+    std::vector<std::pair<WindowId, bool>> m_windows; // with whether it is shown, oldest first
     std::vector<BackendEvent> m_events;
 };
 

@@ -12,10 +12,6 @@ namespace kv {
 
 namespace {
 
-// The results of the standard buttons that scripted answers name.
-constexpr int YesResult = 6;
-constexpr int NoResult = 7;
-
 QMessageBox::Icon IconFor(BoxIcon icon)
 {
     switch (icon) {
@@ -50,10 +46,8 @@ AnswerBox::AnswerBox(const BoxRequest& request)
     // instead of sorting them by the desktop's convention. '&' marks the access key in Qt too.
     for (const BoxButton& button : request.buttons)
         m_buttons.emplace_back(addButton(FromUtf8(button.caption), QMessageBox::ActionRole), button.result);
-    m_defaultButton = m_buttons[std::size_t(request.defaultButton)].first;
-    m_cancelButton = m_buttons[std::size_t(request.cancelButton)].first;
-    setDefaultButton(static_cast<QPushButton*>(m_defaultButton));
-    setEscapeButton(m_cancelButton);
+    setDefaultButton(static_cast<QPushButton*>(m_buttons[std::size_t(request.defaultButton)].first));
+    setEscapeButton(m_buttons[std::size_t(request.cancelButton)].first);
     setWindowModality(Qt::ApplicationModal);
 }
 
@@ -67,31 +61,13 @@ int AnswerBox::Answer() const
     return BoxClosedResult;
 }
 
-void AnswerBox::PressScripted(std::optional<ScriptedAnswer::Kind> answer)
+void AnswerBox::Press(const ScriptedPress& press)
 {
-    QAbstractButton* button = m_cancelButton;
-    if (answer) {
-        switch (*answer) {
-        case ScriptedAnswer::Kind::Close:
-            close();
-            return;
-        case ScriptedAnswer::Kind::Ok:
-            button = m_defaultButton;
-            break;
-        // A yes or no the box has no button for falls back to Enter's or Esc's button.
-        case ScriptedAnswer::Kind::Yes:
-            button = ButtonWithResult(YesResult);
-            if (!button)
-                button = m_defaultButton;
-            break;
-        case ScriptedAnswer::Kind::No:
-            button = ButtonWithResult(NoResult);
-            if (!button)
-                button = m_cancelButton;
-            break;
-        }
+    if (!press.button) {
+        close();
+        return;
     }
-    button->click();
+    m_buttons.at(*press.button).first->click();
 }
 
 void AnswerBox::closeEvent(QCloseEvent* event)
@@ -110,14 +86,6 @@ void AnswerBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMessageBox::keyPressEvent(event);
-}
-
-QAbstractButton* AnswerBox::ButtonWithResult(int result) const
-{
-    for (const auto& [button, buttonResult] : m_buttons)
-        if (buttonResult == result)
-            return button;
-    return nullptr;
 }
 
 } // namespace kv

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/Settings.h"
+#include "platform/backend/ScriptedUser.h"
 
 #include <QMessageBox>
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,20 +19,15 @@ public:
 
     // Valid once the box has finished.
     int Answer() const;
-    // Presses what the scripted user chose: ok the default button, yes and no the buttons with
-    // those results, close the close box; without a choice, the cancel button.
-    void PressScripted(std::optional<ScriptedAnswer::Kind> answer);
+    // Presses what the scripted user chose: one of the buttons, or the close box.
+    void Press(const ScriptedPress& press);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAbstractButton* ButtonWithResult(int result) const;
-
     std::vector<std::pair<QAbstractButton*, int>> m_buttons; // left to right, with their results
-    QAbstractButton* m_defaultButton = nullptr;
-    QAbstractButton* m_cancelButton = nullptr;
     bool m_closedByCloseBox = false;
 };
 

@@ -23,6 +23,8 @@ QtBackend::QtBackend(std::unique_ptr<QApplication> application, const QtBackendO
     , m_options(options)
     , m_start(std::chrono::steady_clock::now())
 {
+    if (m_options.scriptedAnswers)
+        m_scriptedUser.emplace(*m_options.scriptedAnswers, m_options.answerDelayMs);
     m_wakeTimer.setSingleShot(true);
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_wakeTimer, &QTimer::timeout, &m_wakeTimer, [this] {
@@ -146,14 +148,11 @@ BoxId QtBackend::OpenBox(const BoxRequest& request)
     QObject::connect(box, &QDialog::finished, box, [this, id] { OnBoxFinished(id); });
     UpdateTopmostBand();
     box->show();
-    if (m_options.scriptedAnswers) {
-        const auto& answers = *m_options.scriptedAnswers;
-        std::optional<ScriptedAnswer::Kind> answer;
-        if (m_nextScriptedAnswer < answers.size())
-            answer = answers[m_nextScriptedAnswer++].kind;
-        QTimer::singleShot(std::chrono::milliseconds(m_options.answerDelayMs), box, [box, answer] {
+    if (m_scriptedUser) {
+        const ScriptedPress press = m_scriptedUser->PressOn(request);
+        QTimer::singleShot(std::chrono::milliseconds(m_scriptedUser->DelayMs()), box, [box, press] {
             if (box->isVisible())
-                box->PressScripted(answer);
+                box->Press(press);
         });
     }
     return id;
@@ -211,25 +210,23 @@ void QtBackend::ArmScriptedCloseBox(std::int64_t deadlineMs)
 {
     // The scripted user closes a window left standing when nothing else would ever happen:
     // no deadline to wait for and no box to answer.
-    if (!m_options.scriptedAnswers || deadlineMs >= 0 || !m_openBoxes.empty()) {
+    if (!m_scriptedUser || deadlineMs >= 0 || !m_openBoxes.empty()) {
         m_scriptedCloseTimer.stop();
         return;
     }
     if (!m_scriptedCloseTimer.isActive())
-        m_scriptedCloseTimer.start(std::chrono::milliseconds(m_options.answerDelayMs));
+        m_scriptedCloseTimer.start(std::chrono::milliseconds(m_scriptedUser->DelayMs()));
 }
 
 void QtBackend::ClickStandingWindowsCloseBox()
 {
-    if (!m_openBoxes.empty() || m_windows.empty())
+    if (!m_openBoxes.empty())
         return;
-    // The newest window that is shown; when none is, the newest one: the platform decides what
-    // a close request on it means.
-    auto standing = std::find_if(
-        m_windows.rbegin(), m_windows.rend(), [](const auto& window) { return window.second->isVisible(); });
-    if (standing == m_windows.rend())
-        standing = m_windows.rbegin();
-    standing->second->ClickCloseBox();
+    std::vector<std::pair<WindowId, bool>> windows;
+    for (const auto& [id, window] : m_windows)
+        windows.emplace_back(id, window->isVisible());
+    if (const auto standing = ScriptedUser::WindowLeftStanding(windows))
+        Window(*standing).ClickCloseBox();
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/ScriptedUser.h"
 #include "platform/backend/Settings.h"
 
 #include <QPointer>
@@ -34,8 +35,6 @@ class QtBackend final : public Backend {
 public:
     QtBackend(std::unique_ptr<QApplication> application, const QtBackendOptions& options);
     ~QtBackend() override;
-
-    const char* Name() const override { return "qt"; }
 
     std::int64_t NowMs() override;
     void WaitUntil(std::int64_t deadlineMs) override;
@@ -76,7 +75,7 @@ private:
 
     std::map<BoxId, QPointer<AnswerBox>> m_openBoxes;
     BoxId m_nextBox = 1;
-    std::size_t m_nextScriptedAnswer = 0;
+    std::optional<ScriptedUser> m_scriptedUser; // when the run is scripted
 
     std::vector<BackendEvent> m_events;
     QEventLoop* m_waitLoop = nullptr; // the loop that WaitUntil runs, while it runs
