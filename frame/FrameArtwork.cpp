@@ -1,9 +1,10 @@
 // Draws the eight frame pieces from their rules into a grid of palette colours and stores each
-// grid as a 24-bit Windows bitmap file. The strips and corners are tables of lines; the two
-// title-bar ends are drawn in steps, each step painting over the ones before it.
+// grid as a 24-bit Windows bitmap file (the platform's BitmapFile24). The strips and corners are tables of
+// lines; the two title-bar ends are drawn in steps, each step painting over the ones before it.
 #include "frame/FrameArtwork.h"
 
 #include "frame/FramePalette.h"
+#include "platform/graphics/BitmapFileWriter.h"
 
 #include <cassert>
 #include <iterator>
@@ -348,63 +349,12 @@ PieceGrid DrawPiece(FramePiece piece)
     return grid;
 }
 
-constexpr std::uint32_t FileHeaderSize = 14;
-constexpr std::uint32_t InfoHeaderSize = 40;
-constexpr std::int32_t PixelsPerMetre = 3779; // 96 dots per inch
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint16_t value)
-{
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    PutU16(out, std::uint16_t(value));
-    PutU16(out, std::uint16_t(value >> 16));
-}
-
 std::vector<std::uint8_t> EncodeBitmapFile(const PieceGrid& grid)
 {
-    const std::uint32_t rowStride = (std::uint32_t(grid.Width()) * 3 + 3) / 4 * 4;
-    const std::uint32_t pixelBytes = rowStride * std::uint32_t(grid.Height());
-    const std::uint32_t pixelOffset = FileHeaderSize + InfoHeaderSize;
-    const std::uint32_t fileSize = pixelOffset + pixelBytes;
-
-    std::vector<std::uint8_t> out;
-    out.reserve(fileSize);
-
-    out.push_back('B');
-    out.push_back('M');
-    PutU32(out, fileSize);
-    PutU16(out, 0);
-    PutU16(out, 0);
-    PutU32(out, pixelOffset);
-
-    PutU32(out, InfoHeaderSize);
-    PutU32(out, std::uint32_t(grid.Width()));
-    PutU32(out, std::uint32_t(grid.Height())); // positive: bottom row first
-    PutU16(out, 1); // planes
-    PutU16(out, 24); // bits per pixel
-    PutU32(out, 0); // no compression
-    PutU32(out, pixelBytes);
-    PutU32(out, std::uint32_t(PixelsPerMetre));
-    PutU32(out, std::uint32_t(PixelsPerMetre));
-    PutU32(out, 0); // colours used
-    PutU32(out, 0); // colours important
-
-    for (int y = grid.Height() - 1; y >= 0; --y) {
-        const std::size_t rowStart = out.size();
-        for (int x = 0; x < grid.Width(); ++x) {
-            const kv::TColor rgb = RgbOf(grid.At(x, y));
-            out.push_back(std::uint8_t(kv::BlueOf(rgb)));
-            out.push_back(std::uint8_t(kv::GreenOf(rgb)));
-            out.push_back(std::uint8_t(kv::RedOf(rgb)));
-        }
-        out.resize(rowStart + rowStride, 0);
-    }
-    assert(out.size() == fileSize);
-    return out;
+    return kv::BitmapFile24(grid.Width(), grid.Height(), [&grid](int y, std::span<kv::TColor> row) {
+        for (int x = 0; x < grid.Width(); ++x)
+            row[std::size_t(x)] = RgbOf(grid.At(x, y));
+    });
 }
 
 } // namespace

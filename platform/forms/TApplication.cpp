@@ -9,6 +9,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/OutOfMemory.h"
 #include "platform/runtime/Texts.h"
 
 #include <algorithm>
@@ -176,7 +177,7 @@ void TApplication::HandleException(const std::exception_ptr& exception)
     } catch (const Exception& error) {
         ShowException(error);
     } catch (const std::bad_alloc&) {
-        ShowException(Exception(SystemErrorText(Texts::OutOfMemoryCode), "std::bad_alloc"));
+        ShowException(OutOfMemoryError("std::bad_alloc"));
     } catch (const std::exception& error) {
         ShowException(Exception("", error.what()));
     } catch (...) {

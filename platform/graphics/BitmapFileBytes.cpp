@@ -1,16 +1,12 @@
-// The two kinds of bitmap-file bytes: a copy in memory and an open file read with pread.
+// The two kinds of bitmap-file bytes: a copy in memory and an open file read at offsets.
 #include "platform/graphics/BitmapFileBytes.h"
 
 #include "platform/runtime/Exception.h"
-#include "platform/runtime/Format.h"
+#include "platform/runtime/ReadOnlyFile.h"
 #include "platform/runtime/Texts.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace kv::bmp {
 
@@ -54,35 +50,20 @@ private:
 
 class OpenFileBytes final : public FileBytes {
 public:
-    OpenFileBytes(int fd, std::uint64_t size)
-        : FileBytes(size)
-        , m_fd(fd)
+    explicit OpenFileBytes(ReadOnlyFile file)
+        : FileBytes(file.Size())
+        , m_file(std::move(file))
     {
     }
-    ~OpenFileBytes() override { ::close(m_fd); }
-    OpenFileBytes(const OpenFileBytes&) = delete;
-    OpenFileBytes& operator=(const OpenFileBytes&) = delete;
 
 private:
     // A file that shrinks after opening reads short here; the missing bytes count as absent.
     std::size_t ReadInside(std::uint64_t offset, std::span<std::uint8_t> destination) override
     {
-        std::size_t done = 0;
-        while (done < destination.size()) {
-            const ssize_t got
-                = ::pread(m_fd, destination.data() + done, destination.size() - done, off_t(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw Exception(Texts::StreamReadError, std::strerror(errno));
-            if (got == 0)
-                break;
-            done += std::size_t(got);
-        }
-        return done;
+        return m_file.ReadAt(offset, destination);
     }
 
-    int m_fd;
+    ReadOnlyFile m_file;
 };
 
 } // namespace
@@ -94,20 +75,7 @@ std::unique_ptr<FileBytes> BytesInMemory(std::span<const std::uint8_t> bytes)
 
 std::unique_ptr<FileBytes> BytesOfFile(const std::string& fileName)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), std::strerror(errno));
-    struct stat status { };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), "not a regular file");
-    }
-    try {
-        return std::make_unique<OpenFileBytes>(fd, std::uint64_t(status.st_size));
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    return std::make_unique<OpenFileBytes>(ReadOnlyFile::Open(fileName));
 }
 
 } // namespace kv::bmp

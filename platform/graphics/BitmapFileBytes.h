@@ -1,4 +1,4 @@
-// Random access to the bytes of a bitmap file: an open file read with pread, or a copy in
+// Random access to the bytes of a bitmap file: an open file (ReadOnlyFile), or a copy in
 // memory. The size is fixed when the bytes are opened; nothing past it is ever read.
 #pragma once
 

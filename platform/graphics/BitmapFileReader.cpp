@@ -9,12 +9,11 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/OutOfMemory.h"
 #include "platform/runtime/Texts.h"
 
 #include <algorithm>
 #include <limits>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 namespace kv {
@@ -193,17 +192,12 @@ void ReadRunLengthPixels(FileBytes& bytes, const InfoHeader& info, const PixelFo
     std::uint64_t pixelStart, TBitmap& bitmap)
 {
     const auto kind = info.compression == Rle8 ? bmp::RunLength::Rle8 : bmp::RunLength::Rle4;
-    std::unique_ptr<bmp::RunLengthRows> rows;
-    try {
+    auto rows = AllocatingOrOutOfMemory("compressed pixels", [&] {
         std::vector<std::uint8_t> data(std::size_t(bytes.Size() - pixelStart));
         data.resize(bytes.ReadAt(pixelStart, data));
-        rows = std::make_unique<bmp::RunLengthRows>(
+        return std::make_unique<bmp::RunLengthRows>(
             kind, format, std::move(data), int(info.width), int(info.Rows()));
-    } catch (const std::bad_alloc&) {
-        SystemError(Texts::OutOfMemoryCode, "no memory for the compressed pixels");
-    } catch (const std::length_error&) {
-        SystemError(Texts::OutOfMemoryCode, "compressed pixels too large for memory");
-    }
+    });
     bitmap.SetRowSource(int(info.width), int(info.Rows()), std::move(rows));
 }
 
@@ -232,25 +226,17 @@ void ReadBitmap(std::unique_ptr<FileBytes> bytes, TBitmap& bitmap)
     layout.pixelStart = pixelStart;
     // Rows pad to 4 bytes; at most 2^33 for the widest 32-bit row, so 64 bits hold it.
     layout.rowStride = (std::uint64_t(info.width) * info.bpp + 31) / 32 * 4;
-    try {
-        auto rows = std::make_unique<bmp::UncompressedRows>(std::move(bytes), format, layout);
-        bitmap.SetRowSource(layout.width, layout.height, std::move(rows));
-    } catch (const std::bad_alloc&) {
-        SystemError(Texts::OutOfMemoryCode, "no memory for the row source");
-    }
+    auto rows = AllocatingOrOutOfMemory("row source",
+        [&] { return std::make_unique<bmp::UncompressedRows>(std::move(bytes), format, layout); });
+    bitmap.SetRowSource(layout.width, layout.height, std::move(rows));
 }
 
 } // namespace
 
 void ReadBitmapFile(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 {
-    std::unique_ptr<FileBytes> copy;
-    try {
-        copy = bmp::BytesInMemory(bytes);
-    } catch (const std::bad_alloc&) {
-        SystemError(Texts::OutOfMemoryCode, "no memory for a copy of the file");
-    }
-    ReadBitmap(std::move(copy), bitmap);
+    ReadBitmap(
+        AllocatingOrOutOfMemory("copy of the file", [&] { return bmp::BytesInMemory(bytes); }), bitmap);
 }
 
 // The file stays open while the bitmap reads rows from it; it is closed with the bitmap's

@@ -7,12 +7,10 @@
 
 #include <jerror.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <optional>
 #include <variant>
 
@@ -58,16 +56,16 @@ long LibraryMemoryLimit(std::uint64_t fileSize)
     return long(std::min(proportional, half));
 }
 
-using JpegInput = std::variant<std::span<const std::uint8_t>, JpegFile>;
+using JpegInput = std::variant<std::span<const std::uint8_t>, const ReadOnlyFile*>;
 
-// libjpeg's source manager over a file: one buffer, refilled with pread. What the file lacks
+// libjpeg's source manager over a file: one buffer, refilled from the file. What the file lacks
 // reads as libjpeg's memory source reads the end of its bytes: an inserted end-of-image marker.
 struct FileSource {
     static constexpr std::size_t BufferSize = 64 * 1024;
 
     jpeg_source_mgr manager; // first, so that the library's pointer is also one to the whole
-    int descriptor;
-    off_t position;
+    const ReadOnlyFile* file;
+    std::uint64_t position;
     JOCTET* buffer;
 };
 
@@ -77,11 +75,14 @@ void EndFileSource(j_decompress_ptr) { }
 boolean FillFromFile(j_decompress_ptr info)
 {
     auto* source = reinterpret_cast<FileSource*>(info->src);
-    ssize_t count;
-    do
-        count = pread(source->descriptor, source->buffer, FileSource::BufferSize, source->position);
-    while (count < 0 && errno == EINTR);
-    if (count < 0)
+    std::size_t count = 0;
+    bool failed = false;
+    try {
+        count = source->file->ReadAt(source->position, std::span(source->buffer, FileSource::BufferSize));
+    } catch (...) {
+        failed = true; // the long jump must not leave a handler
+    }
+    if (failed)
         ERREXIT(info, JERR_FILE_READ);
     if (count == 0) {
         if (source->position == 0)
@@ -94,7 +95,7 @@ boolean FillFromFile(j_decompress_ptr info)
         source->position += count;
     }
     source->manager.next_input_byte = source->buffer;
-    source->manager.bytes_in_buffer = std::size_t(count);
+    source->manager.bytes_in_buffer = count;
     return TRUE;
 }
 
@@ -111,18 +112,18 @@ void SkipInFile(j_decompress_ptr info, long count)
     // Past the buffer: move the file position instead of reading what is skipped. A skip past the
     // end leaves nothing to read, and the next fill inserts the end-of-image marker.
     auto* source = reinterpret_cast<FileSource*>(info->src);
-    source->position += off_t(std::size_t(count) - manager.bytes_in_buffer);
+    source->position += std::uint64_t(count) - manager.bytes_in_buffer;
     manager.bytes_in_buffer = 0;
 }
 
-void UseFileSource(jpeg_decompress_struct& info, JpegFile file)
+void UseFileSource(jpeg_decompress_struct& info, const ReadOnlyFile& file)
 {
     const auto common = reinterpret_cast<j_common_ptr>(&info);
     auto* source
         = static_cast<FileSource*>((*info.mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(FileSource)));
     source->buffer
         = static_cast<JOCTET*>((*info.mem->alloc_large)(common, JPOOL_PERMANENT, FileSource::BufferSize));
-    source->descriptor = file.descriptor;
+    source->file = &file;
     source->position = 0;
     source->manager.init_source = StartFileSource;
     source->manager.fill_input_buffer = FillFromFile;
@@ -134,12 +135,21 @@ void UseFileSource(jpeg_decompress_struct& info, JpegFile file)
     info.src = &source->manager;
 }
 
+// The input as CutRestartBand takes it.
+std::span<const std::uint8_t> Deref(std::span<const std::uint8_t> bytes)
+{
+    return bytes;
+}
+const ReadOnlyFile& Deref(const ReadOnlyFile* file)
+{
+    return *file;
+}
+
 std::uint64_t InputSize(const JpegInput& input)
 {
     if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&input))
         return bytes->size();
-    struct stat status { };
-    return fstat(std::get<JpegFile>(input).descriptor, &status) == 0 ? std::uint64_t(status.st_size) : 0;
+    return std::get<const ReadOnlyFile*>(input)->Size();
 }
 
 // The steps below run inside a guarded step only: libjpeg may long-jump out of any of them.
@@ -151,7 +161,7 @@ void StartReading(jpeg_decompress_struct& info, const JpegInput& input)
     if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&input))
         jpeg_mem_src(&info, bytes->data(), static_cast<unsigned long>(bytes->size()));
     else
-        UseFileSource(info, std::get<JpegFile>(input));
+        UseFileSource(info, *std::get<const ReadOnlyFile*>(input));
     jpeg_read_header(&info, TRUE);
 }
 
@@ -319,7 +329,8 @@ void DecodeRegion(
     // A picture with restart markers: only the intervals that hold the region's rows are decoded.
     if (!region.IsEmpty() && region.top > 0) {
         const std::optional<RestartBand> band = std::visit(
-            [&region](const auto& source) { return CutRestartBand(source, region.top, region.bottom); },
+            [&region](
+                const auto& source) { return CutRestartBand(Deref(source), region.top, region.bottom); },
             input);
         if (band) {
             DecodeWithLibrary(std::span<const std::uint8_t>(band->bytes), region.Offset(0, -band->top),
@@ -336,9 +347,9 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes)
 {
     return ReadHeader(bytes);
 }
-JpegHeader ReadJpegHeader(JpegFile file)
+JpegHeader ReadJpegHeader(const ReadOnlyFile& file)
 {
-    return ReadHeader(file);
+    return ReadHeader(&file);
 }
 
 void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
@@ -347,10 +358,10 @@ void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, 
     DecodeRegion(bytes, region, destination, destinationStride);
 }
 
-void DecodeJpegRegion(
-    JpegFile file, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+void DecodeJpegRegion(const ReadOnlyFile& file, const TRect& region, std::uint32_t* destination,
+    std::ptrdiff_t destinationStride)
 {
-    DecodeRegion(file, region, destination, destinationStride);
+    DecodeRegion(&file, region, destination, destinationStride);
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/graphics/Types.h"
+#include "platform/runtime/ReadOnlyFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +18,13 @@ struct JpegHeader {
     bool progressive = false;
 };
 
-// Compressed data in an open file, read from its start a piece at a time (pread: the file's
-// own offset is left alone), so that memory stays one small buffer whatever the file's size.
-// Reading is as for the same bytes in memory; a read failure is libjpeg's file-read error.
-struct JpegFile {
-    int descriptor = -1;
-};
+// Compressed data may also lie in an open file, read from its start a piece at a time through
+// one small buffer, so that memory stays small whatever the file's size. Reading is as for the
+// same bytes in memory; a read failure is libjpeg's file-read error.
 
 // Parses the headers up to the first scan. Raises the JPEG error with libjpeg's message code.
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
-JpegHeader ReadJpegHeader(JpegFile file);
+JpegHeader ReadJpegHeader(const ReadOnlyFile& file);
 
 // Decodes the pixels of `region` (inside the picture) as 0x00RRGGBB: region row r goes to
 // `destination + r * destinationStride`. Rows are written as they are decoded, so after an
@@ -35,7 +33,7 @@ JpegHeader ReadJpegHeader(JpegFile file);
 // The pixels equal those of a decode of the whole picture.
 void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride);
-void DecodeJpegRegion(
-    JpegFile file, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride);
+void DecodeJpegRegion(const ReadOnlyFile& file, const TRect& region, std::uint32_t* destination,
+    std::ptrdiff_t destinationStride);
 
 } // namespace kv

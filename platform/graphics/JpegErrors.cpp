@@ -2,6 +2,7 @@
 #include "platform/graphics/JpegErrors.h"
 
 #include "platform/runtime/Format.h"
+#include "platform/runtime/OutOfMemory.h"
 #include "platform/runtime/Texts.h"
 
 #include <jerror.h>
@@ -47,7 +48,7 @@ Exception JpegException(j_common_ptr info)
     // Memory the library could not have (from the system, or within its limit) is the
     // platform's out-of-memory error, as for any other buffer.
     if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
-        return Exception(SystemErrorText(Texts::OutOfMemoryCode), detail);
+        return OutOfMemoryError(detail);
     return Exception(JpegErrorText(code), detail);
 }
 

@@ -3,11 +3,9 @@
 // decoding anything) up to the band's end, and only the band's intervals are copied.
 #include "platform/graphics/JpegRestartBand.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/runtime/Exception.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace kv {
@@ -32,13 +30,11 @@ public:
         , m_size(bytes.size())
     {
     }
-    explicit ByteReader(JpegFile file)
-        : m_descriptor(file.descriptor)
+    explicit ByteReader(const ReadOnlyFile& file)
+        : m_size(file.Size())
+        , m_file(&file)
         , m_buffer(64 * 1024)
     {
-        struct stat status { };
-        if (fstat(m_descriptor, &status) == 0 && status.st_size > 0)
-            m_size = std::uint64_t(status.st_size);
     }
 
     // The data's whole size as far as known beforehand (0: unknown).
@@ -48,7 +44,7 @@ public:
     // data (or when the file cannot be read).
     std::span<const std::uint8_t> Available()
     {
-        if (m_available.empty() && m_descriptor >= 0)
+        if (m_available.empty() && m_file)
             Refill();
         return m_available;
     }
@@ -66,20 +62,20 @@ public:
 private:
     void Refill()
     {
-        ssize_t count;
-        do
-            count = pread(m_descriptor, m_buffer.data(), m_buffer.size(), m_filePosition);
-        while (count < 0 && errno == EINTR);
-        if (count <= 0)
-            return;
+        std::size_t count = 0;
+        try {
+            count = m_file->ReadAt(m_filePosition, m_buffer);
+        } catch (const Exception&) {
+            return; // a file that cannot be read ends here; the whole decode reports it
+        }
         m_filePosition += count;
-        m_available = std::span<const std::uint8_t>(m_buffer.data(), std::size_t(count));
+        m_available = std::span<const std::uint8_t>(m_buffer.data(), count);
     }
 
     std::span<const std::uint8_t> m_available;
     std::uint64_t m_size = 0;
-    int m_descriptor = -1;
-    off_t m_filePosition = 0;
+    const ReadOnlyFile* m_file = nullptr;
+    std::uint64_t m_filePosition = 0;
     std::vector<std::uint8_t> m_buffer;
 };
 
@@ -164,60 +160,64 @@ bool ReadHeaders(ByteReader& reader, std::vector<std::uint8_t>& headers, Layout&
     }
 }
 
-template <typename Input> std::optional<RestartBand> Cut(Input input, int top, int bottom)
+// Which restart intervals the band takes, in the library's MCU rows and intervals.
+struct BandPlan {
+    int firstRow = 0; // the band's first MCU row
+    int endRow = 0; // the MCU row after the band's last
+    bool reachesBottom = false; // the band ends with the picture
+    std::int64_t intervals = 0; // restart intervals in the whole scan
+    std::int64_t firstInterval = 0;
+    std::int64_t endInterval = 0; // the interval after the band's last
+    int mcuRows = 0;
+    int mcuHeight = 0;
+    int height = 0; // in pixels
+};
+
+// The MCU row above the needed rows [top, bottom) and the one below them, widened to interval
+// boundaries. Nothing when the band would start at the picture's top (it gains nothing then).
+std::optional<BandPlan> PlanBand(const Layout& layout, int top, int bottom)
 {
-    if (top <= 0 || bottom <= top)
-        return std::nullopt;
-    ByteReader reader(input);
-    std::vector<std::uint8_t> out;
-    Layout layout;
-    if (!ReadHeaders(reader, out, layout) || bottom > layout.height)
-        return std::nullopt;
-
-    // MCU rows and restart intervals, as the library counts them.
     const int mcuWidth = 8 * layout.maxH;
-    const int mcuHeight = 8 * layout.maxV;
+    BandPlan plan;
+    plan.mcuHeight = 8 * layout.maxV;
     const std::int64_t mcusPerRow = (layout.width + mcuWidth - 1) / mcuWidth;
-    const int mcuRows = (layout.height + mcuHeight - 1) / mcuHeight;
+    plan.mcuRows = (layout.height + plan.mcuHeight - 1) / plan.mcuHeight;
     const std::int64_t interval = layout.restartInterval;
-    const std::int64_t intervals = (mcusPerRow * mcuRows + interval - 1) / interval;
+    plan.intervals = (mcusPerRow * plan.mcuRows + interval - 1) / interval;
 
-    // The MCU row above the needed rows and the one below them, widened to interval boundaries.
-    int firstRow = std::max(0, top / mcuHeight - 1);
-    while (firstRow > 0 && firstRow * mcusPerRow % interval != 0)
-        --firstRow;
-    if (firstRow == 0)
+    plan.firstRow = std::max(0, top / plan.mcuHeight - 1);
+    while (plan.firstRow > 0 && plan.firstRow * mcusPerRow % interval != 0)
+        --plan.firstRow;
+    if (plan.firstRow == 0)
         return std::nullopt;
-    int endRow = std::min(mcuRows, (bottom - 1) / mcuHeight + 2);
-    while (endRow < mcuRows && endRow * mcusPerRow % interval != 0)
-        ++endRow;
-    const bool reachesBottom = endRow == mcuRows;
-    const std::int64_t firstInterval = firstRow * mcusPerRow / interval;
-    const std::int64_t endInterval = reachesBottom ? intervals : endRow * mcusPerRow / interval;
+    plan.endRow = std::min(plan.mcuRows, (bottom - 1) / plan.mcuHeight + 2);
+    while (plan.endRow < plan.mcuRows && plan.endRow * mcusPerRow % interval != 0)
+        ++plan.endRow;
+    plan.reachesBottom = plan.endRow == plan.mcuRows;
+    plan.firstInterval = plan.firstRow * mcusPerRow / interval;
+    plan.endInterval = plan.reachesBottom ? plan.intervals : plan.endRow * mcusPerRow / interval;
+    plan.height = plan.reachesBottom ? layout.height - plan.firstRow * plan.mcuHeight
+                                     : (plan.endRow - plan.firstRow) * plan.mcuHeight;
+    return plan;
+}
 
-    const int bandHeight
-        = reachesBottom ? layout.height - firstRow * mcuHeight : (endRow - firstRow) * mcuHeight;
-    out[layout.heightOffset] = std::uint8_t(bandHeight >> 8);
-    out[layout.heightOffset + 1] = std::uint8_t(bandHeight & 0xFF);
-    // Room for the band at the file's average bytes per row and a quarter more, so that copying
-    // rarely has to move what it copied.
-    const std::uint64_t expected
-        = reader.Size() / std::uint64_t(mcuRows) * std::uint64_t(endRow - firstRow) * 5 / 4;
-    out.reserve(out.size() + std::size_t(std::min<std::uint64_t>(expected, MaximumBandBytes)) + 2);
-
-    // The scan: 0xFF 0x00 is a data byte, further 0xFF bytes are fill, RSTn ends an interval and any
-    // other marker ends the scan. Interval i is followed by RST(i mod 8).
+// Searches the scan for its restart markers and appends the band's intervals to `out`, their
+// markers renumbered from RST0. 0xFF 0x00 is a data byte, further 0xFF bytes are fill, RSTn ends
+// an interval and any other marker ends the scan; interval i is followed by RST(i mod 8). False
+// when the markers are missing or out of order, the data end first, or the band grows too large.
+bool CopyBandIntervals(ByteReader& reader, const BandPlan& plan, std::vector<std::uint8_t>& out)
+{
     std::int64_t finished = 0; // intervals whose restart marker has been passed
     bool copying = false;
     for (;;) {
         std::span<const std::uint8_t> data = reader.Available();
         if (data.empty())
-            return std::nullopt; // the data end inside the scan
+            return false; // the data end inside the scan
         const auto* found = static_cast<const std::uint8_t*>(std::memchr(data.data(), 0xFF, data.size()));
         const std::size_t plain = found ? std::size_t(found - data.data()) : data.size();
         if (copying) {
             if (out.size() + plain > MaximumBandBytes)
-                return std::nullopt;
+                return false;
             out.insert(out.end(), data.data(), data.data() + plain);
         }
         reader.Advance(plain);
@@ -226,12 +226,12 @@ template <typename Input> std::optional<RestartBand> Cut(Input input, int top, i
         reader.Advance(1);
         std::uint8_t code = 0;
         if (!reader.Next(code))
-            return std::nullopt;
+            return false;
         while (code == 0xFF) {
             if (copying)
                 out.push_back(0xFF);
             if (!reader.Next(code))
-                return std::nullopt;
+                return false;
         }
         if (code == 0x00) {
             if (copying)
@@ -241,35 +241,58 @@ template <typename Input> std::optional<RestartBand> Cut(Input input, int top, i
         if (code < MarkerRST0 || code > MarkerRST7) {
             // The end of the scan: only a band that reaches the picture's bottom ends here, after
             // all its intervals.
-            if (!copying || !reachesBottom || finished != intervals - 1)
-                return std::nullopt;
-            break;
+            return copying && plan.reachesBottom && finished == plan.intervals - 1;
         }
-        if (code - MarkerRST0 != finished % 8 || finished + 1 >= intervals)
-            return std::nullopt;
+        if (code - MarkerRST0 != finished % 8 || finished + 1 >= plan.intervals)
+            return false;
         ++finished;
-        if (finished == firstInterval) {
+        if (finished == plan.firstInterval) {
             copying = true;
         } else if (copying) {
-            if (finished == endInterval)
-                break;
-            out.insert(out.end(), {0xFF, std::uint8_t(MarkerRST0 + (finished - 1 - firstInterval) % 8)});
+            if (finished == plan.endInterval)
+                return true;
+            out.insert(out.end(), {0xFF, std::uint8_t(MarkerRST0 + (finished - 1 - plan.firstInterval) % 8)});
         }
     }
+}
+
+// The three steps: the headers, the band's rows and intervals, the intervals themselves.
+std::optional<RestartBand> Cut(ByteReader reader, int top, int bottom)
+{
+    if (top <= 0 || bottom <= top)
+        return std::nullopt;
+    std::vector<std::uint8_t> out;
+    Layout layout;
+    if (!ReadHeaders(reader, out, layout) || bottom > layout.height)
+        return std::nullopt;
+    const std::optional<BandPlan> plan = PlanBand(layout, top, bottom);
+    if (!plan)
+        return std::nullopt;
+
+    out[layout.heightOffset] = std::uint8_t(plan->height >> 8);
+    out[layout.heightOffset + 1] = std::uint8_t(plan->height & 0xFF);
+    // Room for the band at the file's average bytes per row and a quarter more, so that copying
+    // rarely has to move what it copied.
+    const std::uint64_t expected
+        = reader.Size() / std::uint64_t(plan->mcuRows) * std::uint64_t(plan->endRow - plan->firstRow) * 5 / 4;
+    out.reserve(out.size() + std::size_t(std::min<std::uint64_t>(expected, MaximumBandBytes)) + 2);
+
+    if (!CopyBandIntervals(reader, *plan, out))
+        return std::nullopt;
     out.insert(out.end(), {0xFF, MarkerEOI});
-    return RestartBand {std::move(out), firstRow * mcuHeight};
+    return RestartBand {std::move(out), plan->firstRow * plan->mcuHeight};
 }
 
 } // namespace
 
 std::optional<RestartBand> CutRestartBand(std::span<const std::uint8_t> bytes, int top, int bottom)
 {
-    return Cut(bytes, top, bottom);
+    return Cut(ByteReader(bytes), top, bottom);
 }
 
-std::optional<RestartBand> CutRestartBand(JpegFile file, int top, int bottom)
+std::optional<RestartBand> CutRestartBand(const ReadOnlyFile& file, int top, int bottom)
 {
-    return Cut(file, top, bottom);
+    return Cut(ByteReader(file), top, bottom);
 }
 
 } // namespace kv

@@ -27,6 +27,6 @@ struct RestartBand {
 // markers are missing, out of order, or end before the band does (the whole decode then deals
 // with the file as it is).
 std::optional<RestartBand> CutRestartBand(std::span<const std::uint8_t> bytes, int top, int bottom);
-std::optional<RestartBand> CutRestartBand(JpegFile file, int top, int bottom);
+std::optional<RestartBand> CutRestartBand(const ReadOnlyFile& file, int top, int bottom);
 
 } // namespace kv

@@ -4,14 +4,11 @@
 #include "platform/graphics/TBitmap.h"
 
 #include "platform/graphics/TCanvas.h"
-#include "platform/runtime/Exception.h"
-#include "platform/runtime/Format.h"
-#include "platform/runtime/Texts.h"
+#include "platform/runtime/OutOfMemory.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 
 namespace kv {
@@ -23,24 +20,17 @@ namespace {
 PixelBuffer AllocatePixels(int width, int height, TColor fill)
 {
     const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
-    try {
+    return AllocatingOrOutOfMemory("bitmap pixels", [&] {
         if (count > PixelBuffer().max_size())
             throw std::length_error("bitmap too large");
         return PixelBuffer(std::size_t(count), fill);
-    } catch (const std::bad_alloc&) {
-        throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "bitmap pixels");
-    } catch (const std::length_error&) {
-        throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "bitmap pixels");
-    }
+    });
 }
 
 std::shared_ptr<PixelBuffer> Shared(PixelBuffer pixels)
 {
-    try {
-        return std::make_shared<PixelBuffer>(std::move(pixels));
-    } catch (const std::bad_alloc&) {
-        throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "bitmap pixels");
-    }
+    return AllocatingOrOutOfMemory(
+        "bitmap pixels", [&] { return std::make_shared<PixelBuffer>(std::move(pixels)); });
 }
 
 } // namespace

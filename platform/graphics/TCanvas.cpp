@@ -2,6 +2,7 @@
 // viewport) and touches only pixels inside the viewport and the surface.
 #include "platform/graphics/TCanvas.h"
 
+#include "platform/graphics/NearestNeighbourStretch.h"
 #include "platform/graphics/TBitmap.h"
 
 #include <algorithm>
@@ -81,8 +82,7 @@ void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic)
 
 void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& sourceRect)
 {
-    // Each destination pixel takes the source pixel at floor(index * source size / destination
-    // size) on each axis (one to one for equal sizes). Source pixels outside the source canvas's
+    // Stretched as StretchDraw stretches (NearestNeighbourStretch). Source pixels outside the source canvas's
     // clip do not exist: their destination pixels keep what they had.
     if (destination.Width() <= 0 || destination.Height() <= 0 || sourceRect.Width() <= 0
         || sourceRect.Height() <= 0)
@@ -96,19 +96,9 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
     const TRect from = sourceRect.Offset(sourceViewport.left, sourceViewport.top);
     const TRect sourceClip = source.ClipRect().Offset(sourceViewport.left, sourceViewport.top);
 
-    const auto sourceIndex = [](int offset, int sourceSize, int targetSize) {
-        return int(std::int64_t(offset) * sourceSize / targetSize);
-    };
-    std::vector<int> columns(std::size_t(visible.Width()));
-    for (int x = visible.left; x < visible.right; ++x)
-        columns[std::size_t(x - visible.left)]
-            = from.left + sourceIndex(x - target.left, from.Width(), target.Width());
-
+    const NearestNeighbourStretch stretch(target, from, visible);
     // The source pixels that can be read, in surface coordinates of the source.
-    const TRect readable = TRect {columns.front(),
-        from.top + sourceIndex(visible.top - target.top, from.Height(), target.Height()), columns.back() + 1,
-        from.top + sourceIndex(visible.bottom - 1 - target.top, from.Height(), target.Height()) + 1}
-                               .Intersect(sourceClip);
+    const TRect readable = stretch.Needed().Intersect(sourceClip);
     if (readable.IsEmpty())
         return;
 
@@ -127,19 +117,10 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
         sourceStride = source.m_surface.Width();
     }
 
-    for (int y = visible.top; y < visible.bottom; ++y) {
-        const int sourceRow = from.top + sourceIndex(y - target.top, from.Height(), target.Height());
-        if (sourceRow < readable.top || sourceRow >= readable.bottom)
-            continue;
-        const std::uint32_t* sourceLine
-            = sourcePixels + std::ptrdiff_t(sourceRow - readable.top) * sourceStride;
-        std::uint32_t* row = m_surface.ScanLine(y);
-        for (int x = visible.left; x < visible.right; ++x) {
-            const int sourceColumn = columns[std::size_t(x - visible.left)];
-            if (sourceColumn >= readable.left && sourceColumn < readable.right)
-                row[x] = sourceLine[sourceColumn - readable.left];
-        }
-    }
+    stretch.Draw(
+        readable,
+        [&](int sourceRow) { return sourcePixels + std::ptrdiff_t(sourceRow - readable.top) * sourceStride; },
+        [this](int y) { return m_surface.ScanLine(y); });
 }
 
 } // namespace kv

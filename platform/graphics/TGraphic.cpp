@@ -1,7 +1,8 @@
-// Drawing any graphic onto a bitmap: at natural size, or stretched by pixel replication and
-// deletion. Both ask the graphic only for the source pixels the clip lets through.
+// Drawing any graphic onto a bitmap: at natural size, or stretched (NearestNeighbourStretch). Both ask the
+// graphic only for the source pixels the clip lets through.
 #include "platform/graphics/TGraphic.h"
 
+#include "platform/graphics/NearestNeighbourStretch.h"
 #include "platform/graphics/TBitmap.h"
 
 #include <algorithm>
@@ -32,12 +33,6 @@ TRect VisibleSourceRegion(const TRect& clip, TPoint origin, int width, int heigh
     if (right <= left || bottom <= top)
         return {};
     return {int(left), int(top), int(right), int(bottom)};
-}
-
-// floor(index * sourceSize / targetSize) for a target index inside a target of targetSize.
-int SourceIndex(int index, int sourceSize, int targetSize)
-{
-    return int(std::int64_t(index) * sourceSize / targetSize);
 }
 
 } // namespace
@@ -74,19 +69,8 @@ void TGraphic::StretchDraw(TBitmap& target, const TRect& destination, const TRec
         ReadRegion({}, nullptr, 0); // see Draw
         return;
     }
-    const int sourceWidth = Width();
-    const int sourceHeight = Height();
-    const int targetWidth = destination.Width();
-    const int targetHeight = destination.Height();
-
-    // Source column of every visible target column, and the span of source rows and columns needed.
-    std::vector<int> sourceColumns(std::size_t(visible.Width()));
-    for (int x = visible.left; x < visible.right; ++x)
-        sourceColumns[std::size_t(x - visible.left)]
-            = SourceIndex(x - destination.left, sourceWidth, targetWidth);
-    const TRect needed {sourceColumns.front(),
-        SourceIndex(visible.top - destination.top, sourceHeight, targetHeight), sourceColumns.back() + 1,
-        SourceIndex(visible.bottom - 1 - destination.top, sourceHeight, targetHeight) + 1};
+    const NearestNeighbourStretch stretch(destination, Bounds(*this), visible);
+    const TRect& needed = stretch.Needed();
     const int neededWidth = needed.Width();
 
     const bool drawsOntoItself = static_cast<TGraphic*>(&target) == this;
@@ -99,23 +83,16 @@ void TGraphic::StretchDraw(TBitmap& target, const TRect& destination, const TRec
     } else {
         source.resize(std::size_t(neededWidth));
     }
-
-    for (int y = visible.top; y < visible.bottom; ++y) {
-        const int sourceRow = SourceIndex(y - destination.top, sourceHeight, targetHeight);
-        const std::uint32_t* sourcePixels;
-        if (readWhole) {
-            sourcePixels = source.data() + std::size_t(sourceRow - needed.top) * std::size_t(neededWidth);
-        } else {
-            if (sourceRow != bufferedRow) {
-                ReadRegion({needed.left, sourceRow, needed.right, sourceRow + 1}, source.data(), neededWidth);
-                bufferedRow = sourceRow;
-            }
-            sourcePixels = source.data();
+    const auto sourceLine = [&](int sourceRow) -> const std::uint32_t* {
+        if (readWhole)
+            return source.data() + std::size_t(sourceRow - needed.top) * std::size_t(neededWidth);
+        if (sourceRow != bufferedRow) {
+            ReadRegion({needed.left, sourceRow, needed.right, sourceRow + 1}, source.data(), neededWidth);
+            bufferedRow = sourceRow;
         }
-        std::uint32_t* row = target.ScanLine(y) + visible.left;
-        for (std::size_t i = 0; i < sourceColumns.size(); ++i)
-            row[i] = sourcePixels[sourceColumns[i] - needed.left];
-    }
+        return source.data();
+    };
+    stretch.Draw(needed, sourceLine, [&target](int y) { return target.ScanLine(y); });
 }
 
 } // namespace kv

@@ -10,56 +10,22 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/Exception.h"
-#include "platform/runtime/Format.h"
-#include "platform/runtime/Texts.h"
-#include <jerror.h>
+#include "platform/runtime/OutOfMemory.h"
+#include "platform/runtime/ReadOnlyFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cstring>
-#include <new>
+#include <variant>
 
 namespace kv {
-
-namespace {
-
-// An open file descriptor, closed with its owner.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0)
-            close(m_descriptor);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_descriptor; }
-    void Reset(int descriptor)
-    {
-        if (m_descriptor >= 0)
-            close(m_descriptor);
-        m_descriptor = descriptor;
-    }
-
-private:
-    int m_descriptor = -1;
-};
-
-} // namespace
 
 struct TJPEGImage::State {
     // The compressed data: the loaded file, kept open and read again at each decode, so that
     // memory does not grow with the file (a decode reads it through a small buffer) — or the
-    // bytes given to LoadFromBytes.
-    FileDescriptor file;
-    std::uint64_t fileSize = 0;
-    std::vector<std::uint8_t> compressed;
+    // bytes given to LoadFromBytes (none before anything is loaded).
+    std::variant<std::vector<std::uint8_t>, ReadOnlyFile> compressed;
     JpegHeader header;
     // The first draw decodes straight into its target and keeps only its region's bounds; a later
     // draw inside that region decodes it once more into `decoded`, which then serves every draw
@@ -67,13 +33,16 @@ struct TJPEGImage::State {
     TRect drawnRegion;
     TRect decodedRegion;
     std::vector<std::uint32_t> decoded;
-    // Set while a decode runs and left set when it fails: `decoded` then holds what came before
-    // the error (black after it), and later draws show that without decoding again.
+    // Set when a decode fails: `decoded` then holds what came before the error (black after it),
+    // and later draws show that without decoding again.
     bool decodingFailed = false;
-    // The pixels came from Assign (shared with the bitmap until it changes): they are the whole
-    // picture, and what Encode writes.
-    bool assigned = false;
+    // The pixels from Assign (shared with the bitmap until it changes): the whole picture, and
+    // what Encode writes. Only an assigned picture has them.
     std::shared_ptr<const PixelBuffer> assignedPixels;
+
+    bool Assigned() const { return assignedPixels != nullptr; }
+    // A loaded file or bytes that hold no picture (0 bytes), or nothing loaded.
+    bool Sizeless() const { return header.width == 0; }
 };
 
 namespace {
@@ -81,11 +50,8 @@ namespace {
 // New pixels are black, as the rows of a picture whose decoding stopped early stay.
 std::vector<std::uint32_t> BlackPixels(int width, int height)
 {
-    try {
-        return std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height));
-    } catch (const std::bad_alloc&) {
-        throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "JPEG pixels");
-    }
+    return AllocatingOrOutOfMemory(
+        "JPEG pixels", [&] { return std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height)); });
 }
 
 bool Contains(const TRect& outer, const TRect& inner)
@@ -94,22 +60,19 @@ bool Contains(const TRect& outer, const TRect& inner)
         && inner.bottom <= outer.bottom;
 }
 
-// The whole file from its start, as it is now; reading goes on to the real end whatever its size was.
-std::vector<std::uint8_t> ReadWholeFile(int descriptor, std::uint64_t sizeHint)
+// The whole file from its start, as it is now; reading goes on to the real end whatever its size.
+std::vector<std::uint8_t> ReadWholeFile(const ReadOnlyFile& file)
 {
     std::vector<std::uint8_t> bytes;
-    try {
-        bytes.reserve(std::size_t(sizeHint));
-    } catch (const std::exception&) {
-        throw Exception(SystemErrorText(Texts::OutOfMemoryCode), "JPEG file bytes");
-    }
+    AllocatingOrOutOfMemory("JPEG file bytes", [&] { bytes.reserve(std::size_t(file.Size())); });
     std::uint8_t chunk[64 * 1024];
-    for (off_t position = 0;;) {
-        const ssize_t count = pread(descriptor, chunk, sizeof chunk, position);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw Exception(JpegErrorText(JERR_FILE_READ), std::strerror(errno));
+    for (std::uint64_t position = 0;;) {
+        std::size_t count = 0;
+        try {
+            count = file.ReadAt(position, chunk);
+        } catch (const Exception& error) {
+            throw Exception(JpegErrorText(JERR_FILE_READ), error.Detail());
+        }
         if (count == 0)
             return bytes;
         bytes.insert(bytes.end(), chunk, chunk + count);
@@ -150,42 +113,23 @@ int TJPEGImage::Height() const
 {
     return m_state->header.height;
 }
-bool TJPEGImage::Grayscale() const
-{
-    return m_state->header.grayscale;
-}
-bool TJPEGImage::ProgressiveEncoding() const
-{
-    return m_state->header.progressive;
-}
 
 void TJPEGImage::Assign(const TBitmap& source)
 {
     auto state = std::make_unique<State>();
-    const int width = source.Width();
-    const int height = source.Height();
-    state->header = {width, height, false, false};
+    state->header = {source.Width(), source.Height(), false, false};
     state->assignedPixels = source.SharedPixels();
-    state->decodedRegion = {0, 0, width, height};
-    state->assigned = true;
     m_state = std::move(state);
 }
 
 void TJPEGImage::LoadFromFile(const std::string& fileName)
 {
     auto state = std::make_unique<State>();
-    state->file.Reset(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (state->file.Get() < 0)
-        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), std::strerror(errno));
-    struct stat status { };
-    if (fstat(state->file.Get(), &status) != 0 || S_ISDIR(status.st_mode))
-        throw Exception(FormatText(Texts::FileCannotOpen, {fileName}), "not a readable file");
-    state->fileSize = std::uint64_t(status.st_size);
+    ReadOnlyFile file = ReadOnlyFile::Open(fileName, ReadOnlyFile::Access::Sequential);
     // An empty file is a picture without a size; its first draw reports libjpeg's error for it.
-    if (state->fileSize > 0) {
-        posix_fadvise(state->file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        state->header = ReadJpegHeader(JpegFile {state->file.Get()});
-    }
+    if (file.Size() > 0)
+        state->header = ReadJpegHeader(file);
+    state->compressed = std::move(file);
     m_state = std::move(state);
 }
 
@@ -202,13 +146,14 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes)
 std::vector<std::uint8_t> TJPEGImage::Encode() const
 {
     const State& state = *m_state;
-    // A loaded file is written as it is.
-    if (!state.assigned && state.file.Get() >= 0 && state.fileSize > 0)
-        return ReadWholeFile(state.file.Get(), state.fileSize);
-    if (!state.assigned && !state.compressed.empty())
-        return state.compressed;
+    // A loaded picture is written as it is.
+    if (!state.Assigned() && !state.Sizeless()) {
+        if (const auto* file = std::get_if<ReadOnlyFile>(&state.compressed))
+            return ReadWholeFile(*file);
+        return std::get<std::vector<std::uint8_t>>(state.compressed);
+    }
     const int width = state.header.width;
-    const std::uint32_t* pixels = state.assignedPixels ? state.assignedPixels->data() : nullptr;
+    const std::uint32_t* pixels = state.Assigned() ? state.assignedPixels->data() : nullptr;
     return EncodeJpeg(pixels, width, state.header.height, width, m_quality);
 }
 
@@ -223,24 +168,29 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
     State& state = *m_state;
     assert(region.IsEmpty() || Contains({0, 0, Width(), Height()}, region));
 
+    if (state.Assigned()) {
+        CopyKeptPixels(
+            {0, 0, Width(), Height()}, state.assignedPixels->data(), region, destination, destinationStride);
+        return;
+    }
     // A picture without a size still has its one decode: the first draw of an empty file fails
     // the way libjpeg fails on empty input.
-    const bool sizeless = state.header.width == 0;
-    const bool kept
-        = state.assigned || state.decodingFailed || (!sizeless && Contains(state.decodedRegion, region));
+    const bool sizeless = state.Sizeless();
+    const bool kept = state.decodingFailed || (!sizeless && Contains(state.decodedRegion, region));
     if (kept || (region.IsEmpty() && !sizeless)) {
-        CopyKeptPixels(state.decodedRegion,
-            state.assigned ? state.assignedPixels->data() : state.decoded.data(), region, destination,
-            destinationStride);
+        CopyKeptPixels(state.decodedRegion, state.decoded.data(), region, destination, destinationStride);
         return;
     }
     if (sizeless || Contains(state.drawnRegion, region)) {
         // Drawn before: this time the region is kept for the draws after.
         state.decoded = BlackPixels(region.Width(), region.Height());
         state.decodedRegion = region;
-        state.decodingFailed = true;
-        Decode(region, state.decoded.data(), region.Width());
-        state.decodingFailed = false;
+        try {
+            Decode(region, state.decoded.data(), region.Width());
+        } catch (...) {
+            state.decodingFailed = true;
+            throw;
+        }
         CopyKeptPixels(state.decodedRegion, state.decoded.data(), region, destination, destinationStride);
         return;
     }
@@ -264,11 +214,9 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
 
 void TJPEGImage::Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
-    const State& state = *m_state;
-    if (state.file.Get() >= 0)
-        DecodeJpegRegion(JpegFile {state.file.Get()}, region, destination, destinationStride);
-    else
-        DecodeJpegRegion(state.compressed, region, destination, destinationStride);
+    std::visit(
+        [&](const auto& compressed) { DecodeJpegRegion(compressed, region, destination, destinationStride); },
+        m_state->compressed);
 }
 
 } // namespace kv

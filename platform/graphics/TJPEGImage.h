@@ -19,17 +19,15 @@ public:
 
     int Width() const override;
     int Height() const override;
-    bool Grayscale() const;
-    bool ProgressiveEncoding() const;
 
-    int CompressionQuality() const { return m_quality; }
     void SetCompressionQuality(int quality) { m_quality = quality; }
 
     // Takes the bitmap's pixels as the picture to encode.
     void Assign(const TBitmap& source);
 
     // Opens the file and parses the headers; the file stays open, and each decode reads it
-    // through a small buffer. A 0-byte file is a 0×0 picture.
+    // through a small buffer. A 0-byte file is a 0×0 picture; anything but a regular file cannot
+    // be opened.
     void LoadFromFile(const std::string& fileName) override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes);
     // Encodes in memory, writes a temporary file beside the target and renames it over the target.

@@ -2,14 +2,13 @@
 // the picture's pixels in the content area and the frame's pixels around it, as the client area
 // shows them when the run has ended.
 #include "app/MainWindow1.h"
-#include "frame/FrameArtwork.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/forms/TApplication.h"
-#include "platform/graphics/BitmapFileReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/runtime/Texts.h"
 #include "support/CommandLine.h"
+#include "support/ExpectedFrame.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
@@ -157,41 +156,6 @@ TEST(MainWindowRun, WithoutAnAcceptedPictureTheContentStaysWhite)
     }
 }
 
-// The frame as its artwork and layout make it for a client of width × height: each piece's
-// whole bitmap over its whole rectangle, target pixel t taking source pixel floor(t × source ÷
-// target) on each axis; white where no piece lies.
-std::unique_ptr<kv::TBitmap> ExpectedFrame(int width, int height)
-{
-    const struct {
-        FramePiece piece;
-        kv::TRect rect;
-    } pieces[] = {
-        {FramePiece::TitleLeft, kv::TRect::FromSize(0, 0, 38, 22)},
-        {FramePiece::TitleRight, kv::TRect::FromSize(width - 55, 0, 55, 22)},
-        {FramePiece::BottomLeftCorner, kv::TRect::FromSize(0, height - 7, 6, 7)},
-        {FramePiece::BottomRightCorner, kv::TRect::FromSize(width - 7, height - 7, 7, 7)},
-        {FramePiece::LeftBorder, kv::TRect::FromSize(0, 22, 6, height - 29)},
-        {FramePiece::TitleMiddle, kv::TRect::FromSize(38, 0, width - 93, 22)},
-        {FramePiece::BottomBorder, kv::TRect::FromSize(6, height - 7, width - 13, 7)},
-        {FramePiece::RightBorder, kv::TRect::FromSize(width - 7, 22, 7, height - 29)},
-    };
-    auto frame = std::make_unique<kv::TBitmap>(width, height, kv::clWhite);
-    for (const auto& p : pieces) {
-        kv::TBitmap artwork;
-        kv::ReadBitmapFile(FramePieceBitmapFile(p.piece), artwork);
-        const int targetWidth = p.rect.Width();
-        const int targetHeight = p.rect.Height();
-        for (int y = 0; y < targetHeight; ++y) {
-            for (int x = 0; x < targetWidth; ++x) {
-                const int sourceX = int(std::int64_t(x) * artwork.Width() / targetWidth);
-                const int sourceY = int(std::int64_t(y) * artwork.Height() / targetHeight);
-                frame->ScanLine(p.rect.top + y)[p.rect.left + x] = artwork.Pixel(sourceX, sourceY);
-            }
-        }
-    }
-    return frame;
-}
-
 TEST(MainWindowRun, FrameAroundTheContentIsTheArtworkLaidOut)
 {
     const struct {
@@ -207,7 +171,7 @@ TEST(MainWindowRun, FrameAroundTheContentIsTheArtworkLaidOut)
         InProcessRun run({source});
         ASSERT_EQ(run.Form().ClientWidth(), c.side);
 
-        const auto expected = ExpectedFrame(c.side, c.side);
+        const auto expected = kv::test::ExpectedFrame(c.side, c.side);
         const kv::TRect content = kv::TRect::FromSize(6, 22, c.side - 13, c.side - 29);
         const kv::TRect title = kv::TRect::FromSize(44, 5, c.side - 104, 12);
         auto inside = [](const kv::TRect& r, int x, int y) {

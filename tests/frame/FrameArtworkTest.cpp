@@ -1,6 +1,7 @@
 // Tests of the frame bitmaps: the stored files, their pixels by the artwork rules, and the frame
 // they make when tiled into a client area the way the main window lays them out.
 #include "frame/FrameArtwork.h"
+#include "support/ExpectedFrame.h"
 
 #include "platform/graphics/BitmapFileReader.h"
 #include "platform/graphics/TBitmap.h"
@@ -40,10 +41,6 @@ struct Picture {
     std::vector<kv::TColor> pixels;
 
     kv::TColor At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    void Set(int x, int y, kv::TColor color)
-    {
-        pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = color;
-    }
 };
 
 std::uint32_t U32At(const std::vector<std::uint8_t>& file, std::size_t offset)
@@ -74,40 +71,6 @@ Picture Decode(const std::vector<std::uint8_t>& file)
 Picture DecodePiece(FramePiece piece)
 {
     return Decode(FramePieceBitmapFile(piece));
-}
-
-// The main window's tiling: the pieces at their rectangles for a client of width × height, each
-// whole bitmap drawn over its whole rectangle, every target pixel taking the source pixel at
-// target × source size ÷ target size. The content area stays white.
-Picture AssembleFrame(int width, int height)
-{
-    const struct {
-        FramePiece piece;
-        kv::TRect rect;
-    } tiles[] = {
-        {FramePiece::TitleLeft, kv::TRect::FromSize(0, 0, 38, 22)},
-        {FramePiece::TitleRight, kv::TRect::FromSize(width - 55, 0, 55, 22)},
-        {FramePiece::BottomLeftCorner, kv::TRect::FromSize(0, height - 7, 6, 7)},
-        {FramePiece::BottomRightCorner, kv::TRect::FromSize(width - 7, height - 7, 7, 7)},
-        {FramePiece::LeftBorder, kv::TRect::FromSize(0, 22, 6, height - 29)},
-        {FramePiece::TitleMiddle, kv::TRect::FromSize(38, 0, width - 93, 22)},
-        {FramePiece::BottomBorder, kv::TRect::FromSize(6, height - 7, width - 13, 7)},
-        {FramePiece::RightBorder, kv::TRect::FromSize(width - 7, 22, 7, height - 29)},
-    };
-    Picture frame {
-        width, height, std::vector<kv::TColor>(std::size_t(width) * std::size_t(height), kv::clWhite)};
-    for (const auto& tile : tiles) {
-        const Picture source = DecodePiece(tile.piece);
-        const int targetWidth = tile.rect.Width();
-        const int targetHeight = tile.rect.Height();
-        for (int y = 0; y < targetHeight; ++y) {
-            for (int x = 0; x < targetWidth; ++x) {
-                frame.Set(tile.rect.left + x, tile.rect.top + y,
-                    source.At(x * source.width / targetWidth, y * source.height / targetHeight));
-            }
-        }
-    }
-    return frame;
 }
 
 TEST(FrameArtwork, StoresEachPieceAsA24BitBottomUpBitmapFile)
@@ -363,42 +326,42 @@ class AssembledFrame : public testing::TestWithParam<int> { };
 TEST_P(AssembledFrame, LineAroundTheContentAreaIsUnbroken)
 {
     const int size = GetParam();
-    const Picture frame = AssembleFrame(size, size);
+    const auto frame = kv::test::ExpectedFrame(size, size);
     const int last = size - 7; // the content line's far row and column
     for (int k = 5; k <= last; ++k) {
-        EXPECT_EQ(frame.At(k, 21), Outline) << "top, column " << k;
-        EXPECT_EQ(frame.At(k, last), Outline) << "bottom, column " << k;
+        EXPECT_EQ(frame->Pixel(k, 21), Outline) << "top, column " << k;
+        EXPECT_EQ(frame->Pixel(k, last), Outline) << "bottom, column " << k;
     }
     for (int k = 21; k <= last; ++k) {
-        EXPECT_EQ(frame.At(5, k), Outline) << "left, row " << k;
-        EXPECT_EQ(frame.At(last, k), Outline) << "right, row " << k;
+        EXPECT_EQ(frame->Pixel(5, k), Outline) << "left, row " << k;
+        EXPECT_EQ(frame->Pixel(last, k), Outline) << "right, row " << k;
     }
 }
 
 TEST_P(AssembledFrame, OutermostRightColumnChangesToDropShadowAtTheMarks)
 {
     const int size = GetParam();
-    const Picture frame = AssembleFrame(size, size);
+    const auto frame = kv::test::ExpectedFrame(size, size);
     // The marks band begins where the right border's face column first shows the mark's shade.
     int band = 22;
-    while (band < size && frame.At(size - 5, band) != Shadow)
+    while (band < size && frame->Pixel(size - 5, band) != Shadow)
         ++band;
     ASSERT_LT(band, size - 7) << "the side marks survive stretching";
     EXPECT_NEAR(double(band) / size, 0.8, 0.02) << "about four fifths of the way down";
-    EXPECT_EQ(frame.At(1, band), DarkGrey) << "both side marks begin on the same row";
+    EXPECT_EQ(frame->Pixel(1, band), DarkGrey) << "both side marks begin on the same row";
 
     for (int y = 0; y < size; ++y) {
         const kv::TColor expected = y <= 20 || y >= band ? DropShadow : Outline;
-        EXPECT_EQ(frame.At(size - 1, y), expected) << "row " << y;
+        EXPECT_EQ(frame->Pixel(size - 1, y), expected) << "row " << y;
     }
 }
 
 TEST_P(AssembledFrame, BottomRowIsOutlineThenDropShadow)
 {
     const int size = GetParam();
-    const Picture frame = AssembleFrame(size, size);
+    const auto frame = kv::test::ExpectedFrame(size, size);
     for (int x = 0; x < size; ++x)
-        EXPECT_EQ(frame.At(x, size - 1), x < 3 ? Outline : DropShadow) << "column " << x;
+        EXPECT_EQ(frame->Pixel(x, size - 1), x < 3 ? Outline : DropShadow) << "column " << x;
 }
 
 // Where two pieces meet, the lines across the border run on: the pixels on both sides of a
@@ -406,7 +369,7 @@ TEST_P(AssembledFrame, BottomRowIsOutlineThenDropShadow)
 TEST_P(AssembledFrame, LinesContinueAcrossEverySeam)
 {
     const int size = GetParam();
-    const Picture frame = AssembleFrame(size, size);
+    const auto frame = kv::test::ExpectedFrame(size, size);
     const struct {
         const char* seam;
         bool vertical; // a vertical seam lies between columns `at` − 1 and `at`, crossed by rows
@@ -429,8 +392,8 @@ TEST_P(AssembledFrame, LinesContinueAcrossEverySeam)
         for (int k = s.from; k <= s.to; ++k) {
             if (s.pinstripesStop && k >= 4 && k <= 15)
                 continue;
-            const kv::TColor before = s.vertical ? frame.At(s.at - 1, k) : frame.At(k, s.at - 1);
-            const kv::TColor after = s.vertical ? frame.At(s.at, k) : frame.At(k, s.at);
+            const kv::TColor before = s.vertical ? frame->Pixel(s.at - 1, k) : frame->Pixel(k, s.at - 1);
+            const kv::TColor after = s.vertical ? frame->Pixel(s.at, k) : frame->Pixel(k, s.at);
             EXPECT_EQ(before, after) << "at " << k;
         }
     }

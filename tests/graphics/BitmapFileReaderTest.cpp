@@ -205,8 +205,30 @@ TEST(BitmapFileReader, GoodSuiteFilesMatchTheirReferences)
               << " match their reference exactly\n";
 }
 
-// What a file gives: its size and how it compares with a reference, or the error's message.
-std::string Outcome(const fs::path& file)
+// FNV-1a over the pixels: pins the picture of a file that has no reference rendering.
+std::uint32_t PixelHash(const Rows& rows)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const auto& row : rows)
+        for (const TColor pixel : row)
+            for (const int shift : {0, 8, 16}) {
+                hash ^= pixel >> shift & 0xFF;
+                hash *= 16777619u;
+            }
+    return hash;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    std::ostringstream text;
+    text << std::hex << std::setw(8) << std::setfill('0') << value;
+    return text.str();
+}
+
+// What a file gives: its size and how it compares with its reference rendering (or, without
+// one, the hash of its pixels), or "fails: " and the error's message. The error's detail goes
+// to `detail`.
+std::string Outcome(const fs::path& file, std::string& detail)
 {
     TBitmap bitmap;
     try {
@@ -216,8 +238,8 @@ std::string Outcome(const fs::path& file)
         const bool allowed = message == InvalidBitmap || message == StreamReadError
             || message == InvalidParameter || message == OutOfMemory;
         EXPECT_TRUE(allowed) << message;
-        std::string shortMessage = message.substr(0, message.find('\n'));
-        return "error: " + shortMessage + " (" + error.Detail() + ")";
+        detail = error.Detail();
+        return "fails: " + message;
     }
     std::ostringstream outcome;
     outcome << bitmap.Width() << "x" << bitmap.Height();
@@ -226,7 +248,7 @@ std::string Outcome(const fs::path& file)
     const Rows actual = RowsOf(bitmap, region);
     const auto reference = ReadPam(ReferenceFor(file));
     if (file.string().find("bmpsuite") == std::string::npos || !reference)
-        outcome << ", decoded";
+        outcome << ", decoded, pixels " << Hex(PixelHash(actual));
     else if (reference->size() != std::size_t(bitmap.Height())
         || reference->front().size() != std::size_t(bitmap.Width()))
         outcome << ", reference has another size";
@@ -243,18 +265,125 @@ std::string Outcome(const fs::path& file)
     return outcome.str();
 }
 
+std::string Fails(const std::string& message)
+{
+    return "fails: " + message;
+}
+
+// The suite's questionable and bad files, each with what it gives. Readers differ on these; the
+// table pins ours. Differences from the reference: 16-bit fields widened by bit replication
+// (at most 1, see ReferenceFor), alpha dropped (the reference's colour of a transparent pixel
+// differs), colour profiles not applied.
+TEST(BitmapFileReader, QuestionableAndBadSuiteFilesGiveTheirKnownOutcome)
+{
+    const std::string Matches = "127x64, matches reference";
+    const std::map<std::string, std::string> expected = {
+        // Compression the platform does not decode: Huffman 1D, JPEG, PNG, 24-bit RLE, alpha bit fields.
+        {"q/pal1huffmsb.bmp", Fails(InvalidParameter)},
+        {"q/pal1p1.bmp", Matches},
+        {"q/pal2.bmp", Fails(InvalidBitmap)}, // 2 bits a pixel
+        {"q/pal2color.bmp", Fails(InvalidBitmap)},
+        {"q/pal4rlecut.bmp", Matches},
+        {"q/pal4rletrns.bmp", Matches},
+        {"q/pal8offs.bmp", Matches},
+        {"q/pal8os2-hs.bmp", Matches},
+        {"q/pal8os2-sz.bmp", Matches},
+        {"q/pal8os2sp.bmp", Matches},
+        {"q/pal8os2v2-16.bmp", Fails(InvalidBitmap)}, // a 16-byte OS/2 header
+        {"q/pal8os2v2-40sz.bmp", Matches},
+        {"q/pal8os2v2-sz.bmp", Matches},
+        {"q/pal8os2v2.bmp", Matches},
+        {"q/pal8oversizepal.bmp", Matches},
+        {"q/pal8rlecut.bmp", Matches},
+        {"q/pal8rletrns.bmp", Matches},
+        {"q/rgb16-231.bmp", Matches},
+        {"q/rgb16-3103.bmp", "127x64, differs from reference in 689 pixels (largest channel difference 1)"},
+        {"q/rgb16faketrns.bmp",
+            "127x64, differs from reference in 1296 pixels (largest channel difference 1)"},
+        {"q/rgb24jpeg.bmp", Fails(InvalidParameter)},
+        {"q/rgb24largepal.bmp", Matches},
+        {"q/rgb24lprof.bmp", Matches},
+        {"q/rgb24png.bmp", Fails(InvalidParameter)},
+        {"q/rgb24prof.bmp", Matches},
+        // Its profile changes the colours in the reference rendering; the profile is not applied.
+        {"q/rgb24prof2.bmp",
+            "127x64, differs from reference in 3392 pixels (largest channel difference 255)"},
+        {"q/rgb24rle24.bmp", Fails(InvalidParameter)},
+        {"q/rgb32-111110.bmp",
+            "127x64, differs from reference in 1408 pixels (largest channel difference 1)"},
+        {"q/rgb32-7187.bmp", Matches},
+        {"q/rgb32-xbgr.bmp", Matches},
+        {"q/rgb32fakealpha.bmp", Matches},
+        {"q/rgb32h52.bmp", Matches},
+        {"q/rgba16-1924.bmp",
+            "127x64, differs from reference in 286 pixels (largest channel difference 255)"},
+        {"q/rgba16-4444.bmp",
+            "127x64, differs from reference in 286 pixels (largest channel difference 255)"},
+        {"q/rgba16-5551.bmp",
+            "127x64, differs from reference in 1712 pixels (largest channel difference 63)"},
+        {"q/rgba32-1.bmp", "127x64, differs from reference in 286 pixels (largest channel difference 255)"},
+        {"q/rgba32-1010102.bmp",
+            "127x64, differs from reference in 1599 pixels (largest channel difference 255)"},
+        {"q/rgba32-2.bmp", "127x64, differs from reference in 286 pixels (largest channel difference 255)"},
+        {"q/rgba32-61754.bmp", Matches},
+        {"q/rgba32-81284.bmp", Matches},
+        {"q/rgba32abf.bmp", Fails(InvalidParameter)},
+        {"q/rgba32h56.bmp", "127x64, differs from reference in 286 pixels (largest channel difference 255)"},
+        {"q/rgba64.bmp", Fails(InvalidBitmap)}, // 64 bits a pixel
+
+        // The bad files have no reference rendering: those that decode are pinned by their pixels.
+        {"b/badbitcount.bmp", Fails(InvalidBitmap)},
+        {"b/badbitssize.bmp", "127x64, decoded, pixels a607942d"},
+        {"b/baddens1.bmp", "127x64, decoded, pixels a607942d"},
+        {"b/baddens2.bmp", "127x64, decoded, pixels a607942d"},
+        {"b/badfilesize.bmp", "127x64, decoded, pixels a607942d"},
+        {"b/badheadersize.bmp", "127x64, decoded, pixels a607942d"},
+        {"b/badpalettesize.bmp", Fails(StreamReadError)},
+        {"b/badplanes.bmp", Fails(InvalidBitmap)},
+        {"b/badrle.bmp", "127x64, decoded, pixels 6e0fa4b1"},
+        {"b/badrle4.bmp", "127x64, decoded, pixels ab348eb4"},
+        {"b/badrle4bis.bmp", "127x64, decoded, pixels 5a942522"},
+        {"b/badrle4ter.bmp", "127x64, decoded, pixels 16a5a21b"},
+        {"b/badrlebis.bmp", "127x64, decoded, pixels 046a70df"},
+        {"b/badrleter.bmp", "127x64, decoded, pixels 580298bb"},
+        {"b/badwidth.bmp", Fails(InvalidBitmap)},
+        {"b/pal8badindex.bmp", "127x64, decoded, pixels 408f8e71"},
+        {"b/reallybig.bmp", "3000000x2000000, decoded, pixels df8c9dc5"}, // its top-left 512 × 512
+        {"b/rgb16-880.bmp", Matches},
+        {"b/rletopdown.bmp", Fails(InvalidParameter)},
+        {"b/shortfile.bmp", "127x64, decoded, pixels 609aeb76"},
+    };
+    std::vector<std::string> files;
+    for (const char* folder : {"q", "b"})
+        for (const fs::path& file : BitmapsUnder(Suite / folder))
+            files.push_back(fs::relative(file, Suite).generic_string());
+    std::ranges::sort(files);
+    std::vector<std::string> listed;
+    for (const auto& [file, outcome] : expected)
+        listed.push_back(file);
+    EXPECT_EQ(files, listed) << "every questionable and bad file has its row";
+
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::string detail;
+        const std::string outcome = Outcome(Suite / file, detail);
+        if (const auto row = expected.find(file); row != expected.end()) {
+            EXPECT_EQ(outcome, row->second) << "detail: " << detail;
+        }
+    }
+}
+
 TEST(BitmapFileReader, OtherFilesDecodeOrFailWithAPlatformMessage)
 {
-    std::vector<fs::path> files;
-    for (const char* folder : {"q", "b", "x"})
-        std::ranges::copy(BitmapsUnder(Suite / folder), std::back_inserter(files));
+    std::vector<fs::path> files = BitmapsUnder(Suite / "x");
     std::ranges::copy(BitmapsUnder(Corpus), std::back_inserter(files));
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
-        const std::string outcome = Outcome(file);
+        std::string detail;
+        const std::string outcome = Outcome(file, detail);
         std::cout << "[ bmp file ] " << std::left << std::setw(52)
                   << fs::relative(file, fs::path(KELVANE_TEST_DATA) / "external").string() << " " << outcome
-                  << "\n";
+                  << (detail.empty() ? "" : " (" + detail + ")") << "\n";
     }
 }
 

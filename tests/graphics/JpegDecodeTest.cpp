@@ -1,5 +1,6 @@
 // TJPEGImage reading: pixels equal libjpeg-turbo's djpeg, a region decode equals the same part of
 // a whole decode, errors at load and at the first draw, hostile sizes and the public corpus.
+#include "platform/graphics/JpegDecoder.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/runtime/Exception.h"
@@ -105,7 +106,7 @@ TEST(JpegDecode, WholePictureEqualsDjpegWithFloatDct)
         WriteBytes(folder / "in.jpg", bytes);
         // Greyscale pictures become 236-grey pictures through libjpeg's own quantizer.
         std::vector<std::string> command = {"djpeg", "-dct", "float"};
-        if (image.Grayscale())
+        if (ReadJpegHeader(bytes).grayscale)
             command.insert(command.end(), {"-colors", "236"});
         command.insert(
             command.end(), {"-outfile", (folder / "out.pnm").string(), (folder / "in.jpg").string()});
@@ -249,8 +250,11 @@ TEST(JpegDecode, ReadsTheHeadersAtLoad)
         image.LoadFromFile((Corpus / c.file).string());
         EXPECT_EQ(image.Width(), c.width);
         EXPECT_EQ(image.Height(), c.height);
-        EXPECT_EQ(image.Grayscale(), c.grayscale);
-        EXPECT_EQ(image.ProgressiveEncoding(), c.progressive);
+        const JpegHeader header = ReadJpegHeader(ReadOnlyFile::Open((Corpus / c.file).string()));
+        EXPECT_EQ(header.width, c.width);
+        EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(header.grayscale, c.grayscale);
+        EXPECT_EQ(header.progressive, c.progressive);
     }
 }
 

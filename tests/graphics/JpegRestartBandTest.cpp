@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 namespace kv {
@@ -27,7 +24,7 @@ std::vector<std::uint32_t> Decode(std::span<const std::uint8_t> bytes, const TRe
     return pixels;
 }
 
-std::vector<std::uint32_t> Decode(JpegFile file, const TRect& region)
+std::vector<std::uint32_t> Decode(const ReadOnlyFile& file, const TRect& region)
 {
     std::vector<std::uint32_t> pixels(std::size_t(region.Width()) * std::size_t(region.Height()), 0xDEADBEEF);
     DecodeJpegRegion(file, region, pixels.data(), region.Width());
@@ -96,18 +93,16 @@ TEST(JpegRestartBand, FileIsCutAsItsBytesInMemory)
     TempFolder folder;
     const auto bytes = MakeJpeg({.width = Width, .height = Height, .restartRows = 1});
     WriteBytes(folder / "restart.jpg", bytes);
-    const int descriptor = open((folder / "restart.jpg").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(descriptor, 0);
+    const ReadOnlyFile file = ReadOnlyFile::Open((folder / "restart.jpg").string());
     for (const TRect& region :
         {TRect {0, 100, Width, 171}, TRect {50, 290, 60, Height}, TRect {5, 33, 6, 34}}) {
-        const auto fromFile = CutRestartBand(JpegFile {descriptor}, region.top, region.bottom);
+        const auto fromFile = CutRestartBand(file, region.top, region.bottom);
         const auto fromMemory = CutRestartBand(bytes, region.top, region.bottom);
         ASSERT_TRUE(fromFile && fromMemory);
         EXPECT_TRUE(fromFile->bytes == fromMemory->bytes);
         EXPECT_EQ(fromFile->top, fromMemory->top);
-        EXPECT_TRUE(Decode(JpegFile {descriptor}, region) == Decode(bytes, region));
+        EXPECT_TRUE(Decode(file, region) == Decode(bytes, region));
     }
-    close(descriptor);
 }
 
 // Pictures the band cannot be cut from: their regions come from the whole decode, pixel for pixel.
