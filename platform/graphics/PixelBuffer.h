@@ -13,6 +13,11 @@ namespace kv {
 void* AllocatePixelMemory(std::size_t bytes);
 void FreePixelMemory(void* memory, std::size_t bytes);
 
+// From this size on, a buffer is mapped on its own (the system's twin), below it from the heap.
+inline constexpr std::size_t MappedFrom = std::size_t(1) << 20;
+void* MapPixelMemory(std::size_t bytes);
+void UnmapPixelMemory(void* memory, std::size_t bytes);
+
 template <typename T> struct PixelAllocator {
     using value_type = T;
     PixelAllocator() = default;

@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
 namespace kv {
@@ -14,9 +13,6 @@ namespace {
 
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 constexpr std::size_t SmallPage = 4096;
-// Below this a buffer comes from the heap.
-constexpr std::size_t MappedFrom = std::size_t(1) << 20;
-
 std::size_t RoundUp(std::size_t bytes, std::size_t unit)
 {
     return (bytes + unit - 1) / unit * unit;
@@ -32,13 +28,8 @@ std::size_t MappedLength(std::size_t bytes)
 
 } // namespace
 
-void* AllocatePixelMemory(std::size_t bytes)
+void* MapPixelMemory(std::size_t bytes)
 {
-    if (bytes < MappedFrom) {
-        if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
-            return memory;
-        throw std::bad_alloc();
-    }
     const std::size_t length = MappedLength(bytes);
     if (length < bytes || length > SIZE_MAX - HugePage)
         throw std::bad_alloc();
@@ -58,12 +49,9 @@ void* AllocatePixelMemory(std::size_t bytes)
     return aligned;
 }
 
-void FreePixelMemory(void* memory, std::size_t bytes)
+void UnmapPixelMemory(void* memory, std::size_t bytes)
 {
-    if (bytes < MappedFrom)
-        std::free(memory);
-    else if (memory)
-        munmap(memory, MappedLength(bytes));
+    munmap(memory, MappedLength(bytes));
 }
 
 } // namespace kv
