@@ -107,13 +107,10 @@ BackendChoice BackendSetting()
         return BackendChoice::Headless;
     if (value == "qt")
         return BackendChoice::Qt;
-    ReportMalformed("KELVANE_BACKEND", value, "auto, headless or qt", "auto");
+    if (value == "win32")
+        return BackendChoice::Win32;
+    ReportMalformed("KELVANE_BACKEND", value, "auto, headless, qt or win32", "auto");
     return BackendChoice::Auto;
-}
-
-bool DisplayAvailable()
-{
-    return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
 }
 
 int ScreenWidthSetting()

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-enum class BackendChoice { Auto, Headless, Qt };
+enum class BackendChoice { Auto, Headless, Qt, Win32 };
 
 struct ScriptedAnswer {
     enum class Kind { Ok, Yes, No, Close };
@@ -17,7 +17,6 @@ struct ScriptedAnswer {
 };
 
 BackendChoice BackendSetting(); // KELVANE_BACKEND
-bool DisplayAvailable(); // DISPLAY or WAYLAND_DISPLAY set and not empty
 int ScreenWidthSetting(); // KELVANE_SCREEN, default 1024x768
 int ScreenHeightSetting();
 std::vector<ScriptedAnswer> AnswersSetting(); // KELVANE_ANSWERS; empty: each box's cancel button

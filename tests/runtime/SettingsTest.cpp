@@ -1,11 +1,14 @@
 // The KELVANE_* environment settings: values, defaults, and the one message for a malformed value.
 #include "platform/backend/Settings.h"
 
+#include "platform/backend/DesktopBackend.h"
+#include "support/Platform.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 using namespace kv;
+using kv::test::OnWindows;
 using kv::test::ScopedEnvironment;
 using Kind = ScriptedAnswer::Kind;
 
@@ -46,6 +49,8 @@ TEST(Settings, ReadsWellFormedValues)
     EXPECT_EQ(AnswerDelaySetting(), 0);
     environment.Set("KELVANE_BACKEND", "qt");
     EXPECT_EQ(BackendSetting(), BackendChoice::Qt);
+    environment.Set("KELVANE_BACKEND", "win32");
+    EXPECT_EQ(BackendSetting(), BackendChoice::Win32);
 }
 
 TEST(Settings, MalformedValueIsReportedOnceAndTheDefaultUsed)
@@ -94,6 +99,8 @@ TEST(Settings, MalformedValueIsReportedOnceAndTheDefaultUsed)
 
 TEST(Settings, DisplayAvailableWhenEitherDisplayIsSet)
 {
+    if (OnWindows)
+        GTEST_SKIP() << "a Windows program always has its desktop";
     const struct {
         const char* display;
         const char* wayland;
@@ -107,9 +114,9 @@ TEST(Settings, DisplayAvailableWhenEitherDisplayIsSet)
         SCOPED_TRACE(std::string(c.display) + "|" + c.wayland);
         ScopedEnvironment environment;
         environment.Set("DISPLAY", c.display).Set("WAYLAND_DISPLAY", c.wayland);
-        EXPECT_EQ(DisplayAvailable(), c.available);
+        EXPECT_EQ(DesktopAvailable(), c.available);
     }
     ScopedEnvironment environment;
     environment.Unset("DISPLAY").Unset("WAYLAND_DISPLAY");
-    EXPECT_FALSE(DisplayAvailable());
+    EXPECT_FALSE(DesktopAvailable());
 }
