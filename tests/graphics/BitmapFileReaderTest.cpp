@@ -7,6 +7,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
 #include "support/BmpFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace kv {
@@ -722,18 +722,7 @@ TEST(BitmapFileReader, EmptyFileGivesAnEmptyBitmap)
 
 class BitmapFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_folder = fs::temp_directory_path()
-            / ("kelvane-bmp-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        SetFileWrittenObserver(nullptr);
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { SetFileWrittenObserver(nullptr); }
     std::string Write(const std::string& name, const Bytes& bytes)
     {
         const fs::path path = m_folder / name;
@@ -741,7 +730,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
-    fs::path m_folder;
+    kv::test::TempFolder m_temporary {"kelvane-bmp-"};
+    const fs::path& m_folder = m_temporary.Path();
 };
 
 TEST_F(BitmapFileOnDisk, FileThatCannotBeOpenedNamesTheFile)

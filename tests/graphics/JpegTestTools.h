@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <jpeglib.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/ChildProcess.h"
+#include "support/Platform.h"
 
 #include <cctype>
 #include <cstdint>
@@ -20,10 +18,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace kv::test {
 
@@ -121,8 +118,14 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-jpeg-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
+        // Creating a folder that exists fails, so the name that is created is ours alone.
+        static std::mt19937_64 random {std::random_device {}()};
+        while (m_path.empty()) {
+            const auto candidate
+                = std::filesystem::temp_directory_path() / ("kelvane-jpeg-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                m_path = candidate;
+        }
     }
     ~TempFolder() { std::filesystem::remove_all(m_path); }
     TempFolder(const TempFolder&) = delete;
@@ -134,33 +137,20 @@ private:
     std::filesystem::path m_path;
 };
 
-// Runs a program found on PATH with the arguments (no shell); its standard streams go to
-// /dev/null. Returns its exit status, or nothing when it could not be started.
+// Runs a program found on PATH with the arguments (no shell); its output is discarded. Returns
+// its exit status, or nothing when it could not be started.
 inline std::optional<int> RunProgram(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
+    ChildProcess child({.program = arguments[0], .arguments = {arguments.begin() + 1, arguments.end()}});
+    if (!child.Started())
         return std::nullopt;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return child.Wait().value_or(-1);
 }
 
+// libjpeg-turbo's tools are Linux programs: a Windows test has none.
 inline bool ProgramAvailable(const std::string& name)
 {
-    return RunProgram({"sh", "-c", "command -v " + name}) == 0;
+    return !OnWindows && RunProgram({"sh", "-c", "command -v " + name}) == 0;
 }
 
 // A binary PNM picture (P5 grey or P6 colour, 8 bits) as 0x00RRGGBB pixels.

@@ -3,13 +3,13 @@
 
 #include "platform/backend/Backend.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using namespace kv;
 using kv::test::ScopedEnvironment;
@@ -47,14 +47,10 @@ std::string ReadFile(const std::filesystem::path& path)
 
 class TraceTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        CloseTrace();
-        std::filesystem::remove(m_path);
-    }
+    void TearDown() override { CloseTrace(); }
 
-    std::filesystem::path m_path
-        = std::filesystem::temp_directory_path() / ("kelvane-trace-" + std::to_string(::getpid()) + ".jsonl");
+    kv::test::TempFolder m_folder {"kelvane-trace-"};
+    std::filesystem::path m_path = m_folder.Path() / "trace.jsonl";
     ClockOnlyBackend m_backend;
 };
 

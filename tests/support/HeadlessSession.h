@@ -6,16 +6,15 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/forms/TApplication.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
+#include "support/Utf8Path.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace kv::test {
 
@@ -28,10 +27,8 @@ public:
 
     explicit HeadlessSession(std::unique_ptr<Backend> backend)
     {
-        static std::atomic<int> sessions = 0;
-        m_tracePath = std::filesystem::temp_directory_path()
-            / ("kelvane-forms-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions) + ".jsonl");
-        m_environment.Set("KELVANE_TRACE", m_tracePath.string());
+        m_tracePath = m_folder.Path() / "trace.jsonl";
+        m_environment.Set("KELVANE_TRACE", Utf8Text(m_tracePath));
         Application->UseBackend(std::move(backend));
         Application->SetTitle("Kelvane");
     }
@@ -39,11 +36,7 @@ public:
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
-    ~HeadlessSession()
-    {
-        End();
-        std::filesystem::remove(m_tracePath);
-    }
+    ~HeadlessSession() { End(); }
 
     // Shuts the application down (forms freed, exit traced) and returns the exit status.
     int End()
@@ -89,6 +82,7 @@ public:
     static long long Time(const std::string& line) { return std::stoll(line.substr(line.find(':') + 1)); }
 
 private:
+    TempFolder m_folder {"kelvane-forms-"};
     ScopedEnvironment m_environment;
     std::filesystem::path m_tracePath;
     bool m_ended = false;

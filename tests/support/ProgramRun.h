@@ -2,20 +2,18 @@
 // environment, and collects its exit status, its trace and what it wrote to standard error.
 #pragma once
 
+#include "support/ChildProcess.h"
 #include "support/TraceReader.h"
+#include "support/Utf8Path.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kv::test {
@@ -38,73 +36,53 @@ struct ProgramResult {
 };
 
 // Starts `run` without waiting for it; its trace, standard output and standard error go to `scratch`, a
-// folder of the test's own. Returns the child's process id (negative when fork failed).
-inline pid_t StartProgram(const ProgramRun& run, const std::filesystem::path& scratch)
+// folder of the test's own. Started() on the result tells whether the system could start it.
+inline ChildProcess StartProgram(const ProgramRun& run, const std::filesystem::path& scratch)
 {
-    const std::string tracePath = (scratch / "trace.jsonl").string();
-    const std::string errorPath = (scratch / "stderr.txt").string();
-    const std::string outputPath = (scratch / "stdout.txt").string();
+    const std::filesystem::path tracePath = scratch / "trace.jsonl";
     std::filesystem::remove(tracePath);
 
     std::vector<std::string> environment = {
         "KELVANE_BACKEND=headless",
         "KELVANE_CLOCK=" + run.clock,
         "KELVANE_SCREEN=" + run.screen,
-        "KELVANE_TRACE=" + tracePath,
+        "KELVANE_TRACE=" + Utf8Text(tracePath),
     };
     if (run.answers)
         environment.push_back("KELVANE_ANSWERS=" + *run.answers);
     if (run.answerDelayMs)
         environment.push_back("KELVANE_ANSWER_DELAY_MS=" + std::to_string(*run.answerDelayMs));
-    // Passed through so that sanitizer builds and font look-up behave as in the test itself.
-    for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    // Passed through so that sanitizer builds and font look-up behave as in the test itself; a
+    // Windows program also needs its system folders and its temporary folder.
+    for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "SystemRoot",
+             "windir", "SystemDrive", "TEMP", "TMP", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "ComSpec"})
         if (const char* value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(run.program.c_str()));
-    for (const std::string& argument : run.arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (!run.workingFolder.empty() && ::chdir(run.workingFolder.c_str()) != 0)
-            ::_exit(126);
-        const int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (error < 0 || ::dup2(error, STDERR_FILENO) < 0)
-            ::_exit(126);
-        const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (output < 0 || ::dup2(output, STDOUT_FILENO) < 0)
-            ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    return child;
+    return ChildProcess({.program = run.program,
+        .arguments = run.arguments,
+        .environment = environment,
+        .workingFolder = run.workingFolder,
+        .outputFile = scratch / "stdout.txt",
+        .errorFile = scratch / "stderr.txt"});
 }
 
 // Runs `run` to its end and collects what StartProgram left in `scratch`.
 inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::path& scratch)
 {
     ProgramResult result;
-    const pid_t child = StartProgram(run, scratch);
-    if (child < 0) {
-        ADD_FAILURE() << "fork failed";
+    ChildProcess child = StartProgram(run, scratch);
+    if (!child.Started()) {
+        ADD_FAILURE() << "cannot start " << run.program << ": " << child.Ending();
         return result;
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    if (WIFEXITED(status))
-        result.exitStatus = WEXITSTATUS(status);
+    if (const std::optional<int> status = child.Wait())
+        result.exitStatus = *status;
     else
-        ADD_FAILURE() << "the program did not exit normally (status " << status << ")";
+        ADD_FAILURE() << "the program did not exit normally (" << child.Ending() << ")";
     // A run that ends before its backend starts (--help) writes no trace.
     if (std::filesystem::exists(scratch / "trace.jsonl"))
-        result.trace = ReadTrace((scratch / "trace.jsonl").string());
+        result.trace = ReadTrace(Utf8Text(scratch / "trace.jsonl"));
     const auto readWhole = [](const std::filesystem::path& path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

@@ -15,25 +15,21 @@ public:
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
     ~ScopedEnvironment()
     {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->value)
-                ::setenv(it->name.c_str(), it->value->c_str(), 1);
-            else
-                ::unsetenv(it->name.c_str());
-        }
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            Put(it->name, it->value);
     }
 
     ScopedEnvironment& Set(const std::string& name, const std::string& value)
     {
         Save(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        Put(name, value);
         return *this;
     }
 
     ScopedEnvironment& Unset(const std::string& name)
     {
         Save(name);
-        ::unsetenv(name.c_str());
+        Put(name, std::nullopt);
         return *this;
     }
 
@@ -42,6 +38,20 @@ private:
         std::string name;
         std::optional<std::string> value;
     };
+
+    // The C runtime's copy is what getenv reads. On Windows an empty value removes the variable,
+    // so a variable set to "" reads as unset there.
+    static void Put(const std::string& name, const std::optional<std::string>& value)
+    {
+#ifdef _WIN32
+        ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+#endif
+    }
 
     void Save(const std::string& name)
     {

@@ -2,6 +2,8 @@
 // when the test ends.
 #pragma once
 
+#include "support/Utf8Path.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -18,12 +22,20 @@ namespace kv::test {
 
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(std::string_view stem = "kelvane-test-")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
-        m_path = pattern;
+        // Creating a folder that exists fails, so the name that is created is ours alone.
+        static std::mt19937_64 random {std::random_device {}()};
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate
+                = temporary / (std::string(stem) + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error))
+                m_path = candidate;
+        }
+        if (m_path.empty())
+            ADD_FAILURE() << "cannot create a temporary folder in " << temporary;
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -34,17 +46,30 @@ public:
     }
 
     const std::filesystem::path& Path() const { return m_path; }
-    // The path of a name inside the folder, as text.
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+    // The path of a name inside the folder, as UTF-8 text with the system's separators (a "/" in
+    // `name` becomes "\\" on Windows, as the program expects its arguments).
+    std::string operator/(const std::string& name) const
+    {
+        return Utf8Text((m_path / Utf8Path(name)).make_preferred());
+    }
 
 private:
     std::filesystem::path m_path;
 };
 
+// A file named by a path, or by UTF-8 text (TempFolder's names).
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+    return ReadBytes(Utf8Path(path));
+}
+inline std::vector<std::uint8_t> ReadBytes(const char* path)
+{
+    return ReadBytes(Utf8Path(path));
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
@@ -52,13 +77,21 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<std:
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    WriteBytes(Utf8Path(path), bytes);
+}
+inline void WriteBytes(const char* path, const std::vector<std::uint8_t>& bytes)
+{
+    WriteBytes(Utf8Path(path), bytes);
+}
 
-// The names in a folder, sorted.
+// The names in a folder as UTF-8, sorted.
 inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(Utf8Text(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

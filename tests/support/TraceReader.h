@@ -2,6 +2,8 @@
 // booleans. Enough JSON for the trace and no more; a line it cannot read fails the test.
 #pragma once
 
+#include "support/Utf8Path.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -299,7 +301,7 @@ inline Trace ParseTrace(std::string_view text)
 
 inline Trace ReadTrace(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(Utf8Path(path), std::ios::binary);
     if (!file) {
         ADD_FAILURE() << "no trace at " << path;
         return {};
