@@ -89,7 +89,7 @@ TEST(MainWindowRun, TypicalRunShowsTheCentredCropOfTheJpeg)
     EXPECT_EQ(run.Form().Left(), 202);
     EXPECT_EQ(run.Form().Top(), 72);
     ExpectContentShows(run, *kv::test::DecodeJpegFile(source), -106, -14);
-    EXPECT_TRUE(std::filesystem::exists(folder / "Tessaro(OS9) ～ cat.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(kv::test::Utf8Path(folder / "Tessaro(OS9) ～ cat.jpg")));
 }
 
 TEST(MainWindowRun, SquaresTheWindowAndDrawsTheCentredCrop)

@@ -4,6 +4,7 @@
 // should show, leave the source as it was, and leave either no output or a complete JPEG, never
 // a temporary file.
 #include "support/BmpFile.h"
+#include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
@@ -27,10 +28,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -66,10 +69,11 @@ struct SourceState {
 
 std::optional<SourceState> StateOf(const std::string& path)
 {
-    if (!fs::is_regular_file(fs::symlink_status(path)))
+    const fs::path file = Utf8Path(path);
+    if (!fs::is_regular_file(fs::symlink_status(file)))
         return std::nullopt;
-    const std::uintmax_t size = fs::file_size(path);
-    return SourceState {size, fs::last_write_time(path), size <= (16u << 20) ? ReadBytes(path) : Bytes {}};
+    const std::uintmax_t size = fs::file_size(file);
+    return SourceState {size, fs::last_write_time(file), size <= (16u << 20) ? ReadBytes(file) : Bytes {}};
 }
 
 class BadInputTest : public testing::Test {
@@ -83,7 +87,7 @@ protected:
     void RunAndExpect(const std::string& source, const Outcome& expected, ProgramRun run = {},
         const std::optional<Bytes>& earlier = std::nullopt)
     {
-        const fs::path folder = fs::path(source).parent_path();
+        const fs::path folder = Utf8Path(source).parent_path();
         const std::vector<std::string> namesBefore = FolderNames(folder);
         const std::optional<SourceState> sourceBefore = StateOf(source);
         run.arguments.push_back(source);
@@ -110,10 +114,10 @@ protected:
         }
 
         const std::string output
-            = (folder / (Prefix + kv::ExtractFileName(kv::ChangeFileExt(source, ".jpg")))).string();
+            = Utf8Text(folder / Utf8Path(Prefix + kv::ExtractFileName(kv::ChangeFileExt(source, ".jpg"))));
         std::vector<std::string> namesAfter = namesBefore;
         if (expected.outputSide > 0 && !earlier)
-            namesAfter.push_back(fs::path(output).filename().string());
+            namesAfter.push_back(Utf8Text(Utf8Path(output).filename()));
         std::sort(namesAfter.begin(), namesAfter.end());
         EXPECT_EQ(FolderNames(folder), namesAfter) << "only the output is new, and no temporary file is left";
 
@@ -235,26 +239,39 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
 {
     const auto photo = [](const std::string& path) { SavePhotoJpeg(path, 300, 200); };
     const std::string longName = std::string(251, 'a') + ".jpg"; // 255 bytes, the most a name may have
-    const struct {
+    std::string deepFolders; // a picture whose path is longer than Windows' classic 260 characters
+    for (int depth = 0; depth < 5; ++depth)
+        deepFolders += std::string(60, char('a' + depth)) + "/";
+    struct Case {
         const char* what;
         std::string name; // below the pictures folder; its folders are created
         std::function<void(const std::string&)> make;
         Outcome outcome;
-    } cases[] = {
-        // Not regular files: not loaded, and never opened (a FIFO would block the open).
-        {"a FIFO named like a bitmap", "pipe.bmp",
-            [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, {0, "", 600}},
-        {"a dangling symbolic link", "gone.jpg",
-            [](const std::string& path) { fs::create_symlink("missing.jpg", path); }, {0, "", 600}},
-        {"a name that is no UTF-8", "\xff\xfe\x80.jpg", photo, {0, "", 200}},
+    };
+    std::vector<Case> cases = {
         {"Japanese folders", "写真/二〇二四年/猫.jpg", photo, {0, "", 200}},
+        // In code page 932 the second byte of 表 is 0x5C, the backslash.
+        {"a folder 写真 holding 表.jpg", "写真/表.jpg", photo, {0, "", 200}},
+        {"a path longer than 260 characters", deepFolders + "picture.jpg", photo, {0, "", 200}},
         // The output's name is the prefix longer than the longest name the folder can hold.
         {"a name of 255 bytes", longName, photo, {1, CannotCreate(pictures / (Prefix + longName)), 0}},
     };
+#ifndef _WIN32
+    // POSIX only: Windows has no FIFOs, and its names are UTF-16, which every name is.
+    cases.insert(cases.end(),
+        {
+            // Not regular files: not loaded, and never opened (a FIFO would block the open).
+            {"a FIFO named like a bitmap", "pipe.bmp",
+                [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, {0, "", 600}},
+            {"a dangling symbolic link", "gone.jpg",
+                [](const std::string& path) { fs::create_symlink("missing.jpg", path); }, {0, "", 600}},
+            {"a name that is no UTF-8", "\xff\xfe\x80.jpg", photo, {0, "", 200}},
+        });
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = pictures / c.name;
-        fs::create_directories(fs::path(path).parent_path());
+        fs::create_directories(Utf8Path(path).parent_path());
         c.make(path);
         RunAndExpect(path, c.outcome);
         fs::remove_all(pictures.Path());
@@ -264,6 +281,9 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
 
 TEST_F(BadInputTest, FileWithoutReadPermissionCannotBeOpened)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "read permission taken away with chmod, and setpriv to drop root's, are POSIX's";
+#else
     ProgramRun run;
     if (::geteuid() == 0) {
         // Root reads any file: the program runs as nobody instead, in folders anyone may write to.
@@ -284,11 +304,13 @@ TEST_F(BadInputTest, FileWithoutReadPermissionCannotBeOpened)
         fs::permissions(path, fs::perms::none);
         RunAndExpect(
             path, {1, kv::ErrorBoxText(kv::FormatText(kv::Texts::FileCannotOpen, {path})), 600}, run);
-        fs::remove(path);
-        fs::remove(pictures / (Prefix + kv::ChangeFileExt(name, ".jpg")));
+        fs::remove(Utf8Path(path));
+        fs::remove(Utf8Path(pictures / (Prefix + kv::ChangeFileExt(name, ".jpg"))));
     }
+#endif
 }
 
+#ifndef _WIN32
 // A picture of noise, whose JPEG is large whatever the quality.
 Bytes NoiseJpeg(int width, int height, int quality)
 {
@@ -328,8 +350,13 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
+#endif
+
 TEST_F(BadInputTest, DiskThatFillsUpDuringTheSaveKeepsTheEarlierOutput)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file-size limit (setrlimit) and a small tmpfs are POSIX's";
+#else
     // The noise crop's output is some hundred kilobytes; the earlier output is a small picture.
     const Bytes source = NoiseJpeg(800, 600, 50);
     SavePhotoJpeg(scratch / "earlier.jpg", 60, 40);
@@ -357,6 +384,7 @@ TEST_F(BadInputTest, DiskThatFillsUpDuringTheSaveKeepsTheEarlierOutput)
     WriteBytes(mountPoint / (Prefix + "noise.jpg"), earlier);
     ASSERT_EQ(ReadBytes(path), source);
     RunAndExpect(path, {1, CannotCreate((mountPoint / (Prefix + "noise.jpg")).string()), 0}, {}, earlier);
+#endif
 }
 
 TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
@@ -364,7 +392,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
 #endif
-    if (!fs::exists("/usr/bin/prlimit"))
+    if (!OnWindows && !fs::exists("/usr/bin/prlimit"))
         GTEST_SKIP() << "prlimit is not installed";
     const std::string outOfMemory = kv::ErrorBoxText(kv::SystemErrorText(kv::Texts::OutOfMemoryCode));
     const fs::path fixtures = fs::path(KELVANE_TEST_DATA) / "fuzz/jpeg";
@@ -432,15 +460,22 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
         {"an arithmetic-coded progressive JPEG of 64032 × 25648 over 300 bytes", "arithmetic.jpg",
             ReadBytes(fixtures / "arithmetic-progressive-declaring-64032x25648.jpg"), outOfMemory},
     };
-    ProgramRun run {.program = "/usr/bin/prlimit"};
-    run.arguments = {"--as=" + std::to_string(1u << 30), KELVANE_PROGRAM};
+    // On Windows the program runs without a limit (there is no prlimit): the rows that show it
+    // bounded still run, and those whose outcome is the limit's are left out.
+    ProgramRun run;
+    if (!OnWindows) {
+        run.program = "/usr/bin/prlimit";
+        run.arguments = {"--as=" + std::to_string(1u << 30), KELVANE_PROGRAM};
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (OnWindows && !c.error.empty())
+            continue;
         const std::string path = pictures / c.name;
         WriteBytes(path, c.bytes);
         RunAndExpect(path, {c.error.empty() ? 0 : 1, c.error, 600}, run);
-        fs::remove(path);
-        fs::remove(pictures / (Prefix + kv::ChangeFileExt(c.name, ".jpg")));
+        fs::remove(Utf8Path(path));
+        fs::remove(Utf8Path(pictures / (Prefix + kv::ChangeFileExt(c.name, ".jpg"))));
     }
 
     // A run-length coded file really as large as 2 GiB (sparse, so it costs no disk): its
@@ -455,6 +490,8 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
             .Palette({0xFF0000})
             .Pixels({0, 1})
             .Bytes());
+    if (OnWindows)
+        GTEST_SKIP() << "the rows that need a 1 GiB address-space limit (prlimit) are POSIX's";
     fs::resize_file(path, std::uintmax_t(2) << 30);
     RunAndExpect(path, {1, outOfMemory, 600}, run);
 }

@@ -1,6 +1,7 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
 // JPEG corpora, many damaged on purpose) and every fuzzing finding, through the whole program:
 // each run ends normally, with or without an error box, and saves a complete JPEG.
+#include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
@@ -8,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,17 +43,33 @@ std::vector<fs::path> PicturesOf(const std::vector<fs::path>& folders)
 
 struct PictureRun {
     fs::path picture;
-    fs::path folder; // holds a link to the picture, the output and the run's standard error
-    int status = 0;
+    fs::path folder; // holds a copy of the picture, the output and the run's standard error
+    std::optional<int> status; // nothing when the program did not exit
+    std::string ending;
 };
 
-// Starts the program headless on `run.picture`, linked into the run's own folder.
-pid_t Start(const PictureRun& run)
+// Runs the program headless on `run.picture`, copied into the run's own folder.
+void RunOn(PictureRun& run)
 {
     fs::create_directories(run.folder);
-    const fs::path link = run.folder / ("picture" + run.picture.extension().string());
-    fs::create_symlink(run.picture, link);
-    return StartProgram({.arguments = {link.string()}}, run.folder);
+    const fs::path copy = run.folder / ("picture" + run.picture.extension().string());
+    fs::copy_file(run.picture, copy);
+    ChildProcess child = StartProgram({.arguments = {Utf8Text(copy)}}, run.folder);
+    run.status = child.Wait();
+    run.ending = child.Ending();
+}
+
+// The bad files and the fuzzing findings, and a quarter of the rest.
+std::vector<fs::path> Sample(const std::vector<fs::path>& pictures)
+{
+    std::vector<fs::path> sample;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string path = pictures[i].generic_string();
+        if (i % 4 == 0 || path.find("/bmpsuite/b/") != std::string::npos
+            || path.find("/fuzz/") != std::string::npos)
+            sample.push_back(pictures[i]);
+    }
+    return sample;
 }
 
 TEST(ExternalPictures, EveryPictureRunsToASavedFile)
@@ -61,55 +78,43 @@ TEST(ExternalPictures, EveryPictureRunsToASavedFile)
         {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
             TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
+    // Under the sanitizers a run takes seconds, and under Wine starting a program half a second:
+    // there a sample runs (every picture is still decoded in-process by the graphics tests).
 #if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers a run takes seconds: the bad files and the findings, and a quarter of
-    // the rest (every picture is still decoded in-process by the graphics tests).
-    std::vector<fs::path> sample;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const std::string path = pictures[i].string();
-        if (i % 4 == 0 || path.find("/bmpsuite/b/") != std::string::npos
-            || path.find("/fuzz/") != std::string::npos)
-            sample.push_back(pictures[i]);
-    }
-    pictures = sample;
+    pictures = Sample(pictures);
 #endif
+    if (OnWindows)
+        pictures = Sample(pictures);
     TempFolder scratch;
 
     // A few runs at a time: most take a tenth of a second, some damaged JPEG files two seconds.
-    constexpr std::size_t Parallel = 3;
+    const std::size_t parallel = OnWindows ? 2 : 3;
     std::vector<PictureRun> runs;
     for (std::size_t i = 0; i < pictures.size(); ++i)
         runs.push_back({pictures[i], scratch.Path() / std::to_string(i)});
-    std::map<pid_t, PictureRun*> running;
-    for (std::size_t next = 0; next < runs.size() || !running.empty();) {
-        if (next < runs.size() && running.size() < Parallel) {
-            const pid_t child = Start(runs[next]);
-            ASSERT_GT(child, 0) << "fork failed";
-            running[child] = &runs[next++];
-            continue;
-        }
-        int status = 0;
-        const pid_t child = ::waitpid(-1, &status, 0);
-        ASSERT_GT(child, 0);
-        if (const auto found = running.find(child); found != running.end()) {
-            found->second->status = status;
-            running.erase(found);
-        }
-    }
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::thread> runners;
+    for (std::size_t i = 0; i < parallel; ++i)
+        runners.emplace_back([&] {
+            for (std::size_t run = next++; run < runs.size(); run = next++)
+                RunOn(runs[run]);
+        });
+    for (std::thread& runner : runners)
+        runner.join();
 
     int withError = 0;
     for (const PictureRun& run : runs) {
-        SCOPED_TRACE(fs::relative(run.picture, TestData).string());
+        SCOPED_TRACE(fs::relative(run.picture, TestData).generic_string());
         const auto errorBytes = ReadBytes(run.folder / "stderr.txt");
         const std::string errorOutput(errorBytes.begin(), errorBytes.end());
-        ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n"
-                                           << errorOutput;
-        const int code = WEXITSTATUS(run.status);
+        ASSERT_TRUE(run.status) << run.ending << "\n" << errorOutput;
+        const int code = *run.status;
         EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << errorOutput;
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;
         withError += code == 1;
-        const JpegMarkers saved = ReadJpegMarkers(ReadBytes(run.folder / "Tessaro(OS9) ～ picture.jpg"));
+        const JpegMarkers saved
+            = ReadJpegMarkers(ReadBytes(run.folder / Utf8Path("Tessaro(OS9) ～ picture.jpg")));
         EXPECT_TRUE(saved.jfif && saved.endsWithEoi && saved.width > 0) << "no complete output";
     }
     std::printf("%zu pictures run: %zu without an error box, %d with one\n", runs.size(),

@@ -2,6 +2,7 @@
 // name, the empty frame for input it does not load, the error box when the name cannot be
 // created, an earlier output replaced only by a complete new one that keeps its permissions, and
 // one nobody may write kept.
+#include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
@@ -31,7 +32,7 @@ protected:
     // name ending in "/", JPEG data for every other name, so that a wrongly loaded file shows.
     void Create(const std::string& relative)
     {
-        const std::filesystem::path path = pictures.Path() / relative;
+        const std::filesystem::path path = pictures.Path() / Utf8Path(relative);
         if (relative.ends_with("/")) {
             std::filesystem::create_directories(path);
             return;
@@ -41,9 +42,9 @@ protected:
         std::transform(
             lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         if (lower.ends_with(".bmp"))
-            SavePhotoBitmap(path.string(), 800, 600);
+            SavePhotoBitmap(Utf8Text(path), 800, 600);
         else
-            SavePhotoJpeg(path.string(), 800, 600);
+            SavePhotoJpeg(Utf8Text(path), 800, 600);
     }
 
     // Every regular file below the pictures folder with its bytes.
@@ -52,7 +53,7 @@ protected:
         std::map<std::string, std::vector<std::uint8_t>> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(pictures.Path()))
             if (entry.is_regular_file())
-                files[entry.path().string()] = ReadBytes(entry.path());
+                files[Utf8Text(entry.path())] = ReadBytes(entry.path());
         return files;
     }
 
@@ -113,9 +114,8 @@ TEST_F(OutputFileTest, OutputIsNamedAfterTheSourceInItsFolder)
         const auto files = result.trace.Events("file");
         ASSERT_EQ(files.size(), 1u);
         const std::string output = pictures / c.output;
-        EXPECT_EQ(files[0].Text("path"),
-            c.fromFolder ? std::filesystem::path(c.output).filename().string() : output);
-        ASSERT_TRUE(std::filesystem::is_regular_file(output));
+        EXPECT_EQ(files[0].Text("path"), c.fromFolder ? Utf8Text(Utf8Path(c.output).filename()) : output);
+        ASSERT_TRUE(std::filesystem::is_regular_file(Utf8Path(output)));
 
         // The sources are as they were; the output is the only new file.
         auto after = Snapshot();
@@ -208,21 +208,48 @@ TEST_F(OutputFileTest, EarlierOutputIsReplacedOnlyByACompleteNewOne)
         << "no temporary file left behind";
 
     // A save that cannot replace what stands under the name leaves it, and nothing else, there.
-    std::filesystem::remove(output);
-    std::filesystem::create_directory(output);
-    WriteBytes(std::filesystem::path(output) / "keep.txt", {'k', 'e', 'e', 'p'});
+    std::filesystem::remove(Utf8Path(output));
+    std::filesystem::create_directory(Utf8Path(output));
+    WriteBytes(Utf8Path(output) / "keep.txt", {'k', 'e', 'e', 'p'});
     const ProgramResult failed = Run({.arguments = {source}, .answers = "ok"});
     EXPECT_EQ(failed.exitStatus, 1);
     ASSERT_EQ(failed.trace.Count("box"), 1u);
     EXPECT_EQ(failed.trace.Events("box")[0].Text("text"), "ファイル " + output + " を作成できません.");
-    EXPECT_EQ(ReadBytes(std::filesystem::path(output) / "keep.txt"),
-        (std::vector<std::uint8_t> {'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadBytes(Utf8Path(output) / "keep.txt"), (std::vector<std::uint8_t> {'k', 'e', 'e', 'p'}));
     EXPECT_EQ(
         FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
 }
 
+TEST_F(OutputFileTest, ReadOnlyOutputIsRefusedAndKept)
+{
+    // Windows' read-only attribute; on POSIX a mode that no one may write.
+    using std::filesystem::perms;
+    const std::string source = pictures / "cat.jpg";
+    const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+    SavePhotoJpeg(source, 800, 600);
+    SavePhotoJpeg(output, 60, 40);
+    const auto before = ReadBytes(output);
+    const perms write = perms::owner_write | perms::group_write | perms::others_write;
+    std::filesystem::permissions(Utf8Path(output), write, std::filesystem::perm_options::remove);
+
+    const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_EQ(result.trace.Count("box"), 1u);
+    EXPECT_EQ(result.trace.Events("box")[0].Text("text"), "ファイル " + output + " を作成できません.");
+    EXPECT_EQ(result.trace.Count("file"), 0u);
+    EXPECT_TRUE(ReadBytes(output) == before) << "the earlier output is left as it was";
+    EXPECT_EQ(
+        FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
+    // Windows deletes no read-only file, not even for the folder's clean-up.
+    std::filesystem::permissions(Utf8Path(output), perms::owner_write, std::filesystem::perm_options::add);
+}
+
 TEST_F(OutputFileTest, AReplacedOutputKeepsItsPermissionsAndOneNobodyMayWriteIsKept)
 {
+    if (OnWindows)
+        GTEST_SKIP()
+            << "POSIX permission modes; Windows' read-only attribute is ReadOnlyOutputIsRefusedAndKept";
     using std::filesystem::perms;
     const std::string source = pictures / "cat.jpg";
     const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
@@ -230,7 +257,7 @@ TEST_F(OutputFileTest, AReplacedOutputKeepsItsPermissionsAndOneNobodyMayWriteIsK
     ASSERT_EQ(Run({.arguments = {source}, .answers = "ok"}).exitStatus, 0);
     const mode_t umask = ::umask(0);
     ::umask(umask);
-    EXPECT_EQ(std::filesystem::status(output).permissions(), perms(0666 & ~umask)) << "a new file";
+    EXPECT_EQ(std::filesystem::status(Utf8Path(output)).permissions(), perms(0666 & ~umask)) << "a new file";
 
     // Each run saves a picture of another size, so a replaced output shows.
     const struct {
@@ -249,12 +276,12 @@ TEST_F(OutputFileTest, AReplacedOutputKeepsItsPermissionsAndOneNobodyMayWriteIsK
         SCOPED_TRACE(c.what);
         side = side == 400 ? 500 : 400;
         SavePhotoJpeg(source, side, side * 3 / 4);
-        std::filesystem::permissions(output, c.mode);
+        std::filesystem::permissions(Utf8Path(output), c.mode);
         const auto before = ReadBytes(output);
 
         const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
 
-        EXPECT_EQ(std::filesystem::status(output).permissions(), c.mode);
+        EXPECT_EQ(std::filesystem::status(Utf8Path(output)).permissions(), c.mode);
         EXPECT_EQ(
             FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
         if (c.replaced) {

@@ -2,6 +2,7 @@
 // the saved JPEG, the boxes, the prompt without a file, damaged and tiny pictures. Each test
 // reads the run's trace and the file it wrote.
 #include "support/ProgramRun.h"
+#include "support/Platform.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
@@ -71,7 +72,7 @@ TEST_F(ProgramRunTest, TypicalRunSavesTheFramedCropBesideTheSource)
     const auto files = trace.Events("file");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].Text("path"), output);
-    EXPECT_EQ(files[0].Int("bytes"), (long long)std::filesystem::file_size(output));
+    EXPECT_EQ(files[0].Int("bytes"), (long long)std::filesystem::file_size(Utf8Path(output)));
 
     const auto boxes = trace.Events("box");
     ASSERT_EQ(boxes.size(), 1u);
@@ -254,9 +255,9 @@ TEST_F(ProgramRunTest, InformationAddressEndsInTheProgramFilesOwnName)
     // Renamed, with a space, double-byte characters and two dots: the last extension goes and
     // nothing is percent-encoded.
     const std::string renamed = scratch / "写真 表示.v2.bin";
-    std::filesystem::copy_file(KELVANE_PROGRAM, renamed);
+    std::filesystem::copy_file(KELVANE_PROGRAM, Utf8Path(renamed));
     std::filesystem::permissions(
-        renamed, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        Utf8Path(renamed), std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
 
     const ProgramResult result = Run({.arguments = {}, .answers = "ok,yes", .program = renamed});
 
@@ -269,6 +270,8 @@ TEST_F(ProgramRunTest, InformationAddressEndsInTheProgramFilesOwnName)
 TEST_F(ProgramRunTest, InformationAddressNamesTheProgramAsStartedThroughALink)
 {
     // The link's name is the one the user ran, whether started by its path or from its folder.
+    if (OnWindows)
+        GTEST_SKIP() << "a program started through a symbolic link is POSIX's";
     const std::filesystem::path link = scratch.Path() / "my-frame";
     std::filesystem::create_symlink(KELVANE_PROGRAM, link);
     const struct {

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -338,8 +340,10 @@ TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
 // Exits with 0 when the draw succeeds (or, where allowed, fails with the platform's exception).
 [[noreturn]] void DrawCentreWithLimitedMemory(const std::vector<std::uint8_t>& bytes, bool mayFail)
 {
+#ifndef _WIN32
     const rlimit limit {1u << 30, 1u << 30};
     setrlimit(RLIMIT_AS, &limit);
+#endif
     TJPEGImage image;
     image.LoadFromBytes(bytes);
     const TRect area = TRect::FromSize((image.Width() - 587) / 2, (image.Height() - 571) / 2, 587, 571);
@@ -359,6 +363,8 @@ TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
 #endif
+    if (OnWindows)
+        GTEST_SKIP() << "the address-space limit (setrlimit) is POSIX's";
     const struct {
         const char* name;
         int width, height;

@@ -9,6 +9,7 @@
 #include "platform/runtime/Texts.h"
 
 #include "graphics/JpegTestTools.h"
+#include "support/Utf8Path.h"
 
 #include <jerror.h>
 
@@ -45,7 +46,7 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(Utf8Text(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -75,6 +76,47 @@ TEST(JpegEncode, BytesEqualCjpegAtQuality80BaselineFloatDct)
     }
 }
 
+// FNV-1a, 64 bits: enough to tell two byte strings apart in a test.
+std::uint64_t Fingerprint(const void* data, std::size_t size)
+{
+    std::uint64_t hash = 0xCBF29CE484222325;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<const std::uint8_t*>(data)[i];
+        hash *= 0x100000001B3;
+    }
+    return hash;
+}
+
+TEST(JpegEncode, EveryBuildOfLibjpegGivesTheSameBytesAndPixels)
+{
+    // The Windows program's libjpeg is cross-built from the Linux one's source: the encoder's bytes
+    // and the decoder's pixels (float DCT, SIMD on both) must not differ. Fingerprints taken on Linux.
+    TBitmap bitmap(61, 47);
+    FillWithPattern(bitmap);
+    TJPEGImage encoder;
+    encoder.Assign(bitmap);
+    encoder.SetCompressionQuality(80);
+    const std::vector<std::uint8_t> encoded = encoder.Encode();
+    EXPECT_EQ(Fingerprint(encoded.data(), encoded.size()), 0x89DB30BDA866BA0AU) << encoded.size() << " bytes";
+
+    const struct {
+        const char* file;
+        std::uint64_t pixels;
+    } cases[] = {
+        {"testorig.jpg", 0x297AAFCF86534E1FU},
+        {"testimgari.jpg", 0xC3E98C71A0552676U}, // arithmetic coding
+        {"testimggray.jpg", 0x51EE32AD72841654U},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TJPEGImage image;
+        image.LoadFromBytes(ReadBytes(
+            std::filesystem::path(KELVANE_TEST_DATA) / "external/corpus/jpeg/libjpeg-turbo" / c.file));
+        const std::vector<std::uint32_t> pixels = DrawnPixels(image, {0, 0, image.Width(), image.Height()});
+        EXPECT_EQ(Fingerprint(pixels.data(), pixels.size() * sizeof pixels[0]), c.pixels);
+    }
+}
+
 TEST(JpegEncode, EncodesTheBitmapAsItWasWhenAssigned)
 {
     TBitmap bitmap(40, 24);
@@ -97,8 +139,8 @@ TEST(JpegEncode, EncodesTheBitmapAsItWasWhenAssigned)
 TEST(JpegEncode, SaveWritesTheEncodedBytesAndReportsTheFile)
 {
     TempFolder folder;
-    const std::string target = (folder / "Tessaro(OS9) ～ cat.jpg").string();
-    WriteBytes(target, {'o', 'l', 'd'}); // an earlier output is overwritten
+    const std::string target = Utf8Text(folder.Path() / Utf8Path("Tessaro(OS9) ～ cat.jpg"));
+    WriteBytes(Utf8Path(target), {'o', 'l', 'd'}); // an earlier output is overwritten
     std::string reportedPath;
     std::uintmax_t reportedBytes = 0;
     SetFileWrittenObserver([&](const std::string& path, std::uintmax_t bytes) {
@@ -114,7 +156,7 @@ TEST(JpegEncode, SaveWritesTheEncodedBytesAndReportsTheFile)
     image.SaveToFile(target);
     SetFileWrittenObserver(nullptr);
 
-    const auto written = ReadBytes(target);
+    const auto written = ReadBytes(Utf8Path(target));
     EXPECT_TRUE(written == image.Encode());
     EXPECT_EQ(reportedPath, target);
     EXPECT_EQ(reportedBytes, written.size());

@@ -5,10 +5,15 @@
 #include "presentation/EntrySide.h"
 #include "presentation/SlideIn.h"
 
+#include "support/Platform.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,26 +137,51 @@ TEST(SlideIn, StepsTowardTheCentreOnTheEntrySidesAxisUntilReachedOrPassed)
     }
 }
 
+// A POSIX path in the running system's spelling: on Windows the root becomes drive C: and every
+// "/" a "\\".
+std::string SystemPath(std::string_view posixPath)
+{
+    if (!kv::test::OnWindows)
+        return std::string(posixPath);
+    std::string path = posixPath.starts_with('/') ? "C:" : "";
+    for (const char character : posixPath)
+        path += character == '/' ? '\\' : character;
+    return path;
+}
+
 TEST(Export, OutputNameSitsBesideTheSource)
 {
     // FilePath is the arguments joined, each followed by one space.
-    const struct {
-        const char* filePath;
-        const char* output;
-    } cases[] = {
-        {"/pics/cat.jpg ", "/pics/Tessaro(OS9) ～ cat.jpg"},
-        {"/pics/cat.BMP ", "/pics/Tessaro(OS9) ～ cat.jpg"},
-        {"/pics/photo.JPEG ", "/pics/Tessaro(OS9) ～ photo.jpg"},
-        {"/cat.jpg ", "/Tessaro(OS9) ～ cat.jpg"},
-        {"cat.jpg ", "Tessaro(OS9) ～ cat.jpg"},
-        {"/pics/README ", "/pics/Tessaro(OS9) ～ README .jpg"},
-        {"/my.pics/README ", "/my.pics/Tessaro(OS9) ～ README .jpg"},
-        {"/pics/cat.png ", "/pics/Tessaro(OS9) ～ cat.jpg"},
-        {"/pics/a.jpg /pics/b.jpg ", "/pics/a.jpg /pics/Tessaro(OS9) ～ b.jpg"},
-        {"/pics/Tessaro(OS9) ～ cat.jpg ", "/pics/Tessaro(OS9) ～ Tessaro(OS9) ～ cat.jpg"},
-        {"/My Pictures/cat.JPG ", "/My Pictures/Tessaro(OS9) ～ cat.jpg"},
-        {"/写真/表.jpg ", "/写真/Tessaro(OS9) ～ 表.jpg"},
+    struct Case {
+        std::string filePath;
+        std::string output;
     };
+    std::vector<Case> cases;
+    for (const auto& [filePath, output] : std::initializer_list<std::pair<const char*, const char*>> {
+             {"/pics/cat.jpg ", "/pics/Tessaro(OS9) ～ cat.jpg"},
+             {"/pics/cat.BMP ", "/pics/Tessaro(OS9) ～ cat.jpg"},
+             {"/pics/photo.JPEG ", "/pics/Tessaro(OS9) ～ photo.jpg"},
+             {"/cat.jpg ", "/Tessaro(OS9) ～ cat.jpg"},
+             {"cat.jpg ", "Tessaro(OS9) ～ cat.jpg"},
+             {"/pics/README ", "/pics/Tessaro(OS9) ～ README .jpg"},
+             {"/my.pics/README ", "/my.pics/Tessaro(OS9) ～ README .jpg"},
+             {"/pics/cat.png ", "/pics/Tessaro(OS9) ～ cat.jpg"},
+             {"/pics/a.jpg /pics/b.jpg ", "/pics/a.jpg /pics/Tessaro(OS9) ～ b.jpg"},
+             {"/pics/Tessaro(OS9) ～ cat.jpg ", "/pics/Tessaro(OS9) ～ Tessaro(OS9) ～ cat.jpg"},
+             {"/My Pictures/cat.JPG ", "/My Pictures/Tessaro(OS9) ～ cat.jpg"},
+             {"/写真/表.jpg ", "/写真/Tessaro(OS9) ～ 表.jpg"},
+         })
+        cases.push_back({SystemPath(filePath), SystemPath(output)});
+    if (kv::test::OnWindows) {
+        cases.insert(cases.end(),
+            {
+                {"\\\\server\\share\\写真\\表.jpg ", "\\\\server\\share\\写真\\Tessaro(OS9) ～ 表.jpg"},
+                {"D:cat.jpeg ", "D:Tessaro(OS9) ～ cat.jpg"},
+                {"D:\\a/b.jpg ", "D:\\Tessaro(OS9) ～ a/b.jpg"}, // "/" is an ordinary character
+            });
+    } else {
+        cases.push_back({"/a\\b:c.jpg ", "/Tessaro(OS9) ～ a\\b:c.jpg"});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filePath);
         EXPECT_EQ(OutputFileName(c.filePath), c.output);

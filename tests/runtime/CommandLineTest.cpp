@@ -1,6 +1,7 @@
 // Splitting a Windows command-line text into arguments, and ParamCount/ParamStr over argv: empty
 // arguments skipped, and the program path as the program was started.
 #include "platform/runtime/CommandLine.h"
+#include "support/Platform.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -129,6 +130,8 @@ TEST(CommandLine, EmptyArgumentsAreNoArguments)
 
 TEST(CommandLine, ProgramPathIsTheProgramAsStartedMadeAbsoluteWithoutFollowingLinks)
 {
+    if (kv::test::OnWindows)
+        GTEST_SKIP() << "a program started through a symbolic link, found by /proc/self/exe, is POSIX's";
     // A link named my-frame to this test program, in a folder of its own that PATH names.
     kv::test::TempFolder folder;
     std::filesystem::create_symlink(

@@ -2,11 +2,15 @@
 // FileExists with the trailing-space look-up.
 #include "platform/runtime/FileNames.h"
 
+#include "support/Platform.h"
+#include "support/TempFolder.h"
+#include "support/Utf8Path.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <vector>
 
 using namespace kv;
 
@@ -83,6 +87,24 @@ TEST(FileNames, PosixPaths)
         ExpectRoutines(c, PosixFileNames);
 }
 
+TEST(FileNames, SystemRulesAreTheRunningSystems)
+{
+    // Strings are UTF-8 on both systems; only the separators differ.
+    const std::vector<NameCase> windows = {
+        {"a drive letter", "C:\\写真\\表.jpg ", "C:\\写真\\", "表.jpg ", ".jpg ", "C:\\写真\\表.jpg"},
+        {"a server share", "\\\\server\\share\\pics\\cat.bmp", "\\\\server\\share\\pics\\", "cat.bmp", ".bmp",
+            "\\\\server\\share\\pics\\cat.jpg"},
+        {"the current folder of a drive", "D:cat.jpeg", "D:", "cat.jpeg", ".jpeg", "D:cat.jpg"},
+        {"the forward slash is ordinary", "C:\\a/b.c/d", "C:\\", "a/b.c/d", ".c/d", "C:\\a/b.jpg"},
+    };
+    const std::vector<NameCase> posix = {
+        {"UTF-8 names", "/写真/表.JPEG ", "/写真/", "表.JPEG ", ".JPEG ", "/写真/表.jpg"},
+        {"backslash and colon are ordinary", "/a/b\\c:d.e", "/a/", "b\\c:d.e", ".e", "/a/b\\c:d.jpg"},
+    };
+    for (const auto& c : kv::test::OnWindows ? windows : posix)
+        ExpectRoutines(c, SystemFileNames());
+}
+
 TEST(FileNames, OutputNameIsFolderPlusPrefixPlusNameWithJpg)
 {
     // The output prefix in code page 932: ～ is 0x81 0x60.
@@ -126,17 +148,16 @@ class FileExistsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path()
-            / ("kelvane-fileexists-" + std::to_string(::getpid()) + "-"
-                + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_folder / "pics");
         std::ofstream(m_folder / "cat.jpg") << "x";
-        std::ofstream(m_folder / "spaced.jpg ") << "x";
+        // Windows strips a trailing space from a name: such a file cannot exist there.
+        if (!kv::test::OnWindows)
+            std::ofstream(m_folder / "spaced.jpg ") << "x";
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-    std::string In(const std::string& name) const { return (m_folder / name).string(); }
+    std::string In(const std::string& name) const { return kv::test::Utf8Text(m_folder / name); }
 
-    std::filesystem::path m_folder;
+    kv::test::TempFolder m_temporary {"kelvane-fileexists-"};
+    const std::filesystem::path& m_folder = m_temporary.Path();
 };
 
 TEST_F(FileExistsTest, FindsFilesButNotFoldersDisregardingTrailingSpaces)
@@ -148,7 +169,8 @@ TEST_F(FileExistsTest, FindsFilesButNotFoldersDisregardingTrailingSpaces)
         {In("cat.jpg"), true},
         {In("cat.jpg "), true},
         {In("cat.jpg   "), true},
-        {In("spaced.jpg "), true}, // a name that really ends in a space is found as given
+        // A name that really ends in a space is found as given (POSIX only: see SetUp).
+        {In("spaced.jpg "), !kv::test::OnWindows},
         {In("spaced.jpg"), false},
         {In("cat.jp"), false},
         {In(" cat.jpg"), false},

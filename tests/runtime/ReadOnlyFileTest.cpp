@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <array>
 #include <filesystem>
@@ -59,13 +61,17 @@ TEST(ReadOnlyFile, OpensRegularFilesOnly)
 {
     kv::test::TempFolder folder;
     ExpectCannotOpen(folder / "missing.jpg");
-    ExpectCannotOpen(folder.Path().string());
+    ExpectCannotOpen(kv::test::Utf8Text(folder.Path()));
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and symbolic links to missing files are POSIX's";
+#else
     const std::string pipe = folder / "pipe.bmp";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     ExpectCannotOpen(pipe);
     const std::string link = folder / "gone.jpg";
     std::filesystem::create_symlink("missing.jpg", link);
     ExpectCannotOpen(link);
+#endif
 }
 
 } // namespace
