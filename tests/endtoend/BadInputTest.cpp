@@ -227,7 +227,7 @@ TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(std::string(cut.name) + " cut to " + std::to_string(cut.length) + " of "
             + std::to_string(cut.file->size()) + " bytes");
-        fs::remove_all(pictures.Path());
+        RemoveFolder(pictures.Path());
         fs::create_directory(pictures.Path());
         WriteBytes(
             pictures / cut.name, Bytes(cut.file->begin(), cut.file->begin() + std::ptrdiff_t(cut.length)));
@@ -274,7 +274,7 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
         fs::create_directories(Utf8Path(path).parent_path());
         c.make(path);
         RunAndExpect(path, c.outcome);
-        fs::remove_all(pictures.Path());
+        RemoveFolder(pictures.Path());
         fs::create_directory(pictures.Path());
     }
 }

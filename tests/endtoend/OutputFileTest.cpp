@@ -2,6 +2,7 @@
 // name, the empty frame for input it does not load, the error box when the name cannot be
 // created, an earlier output replaced only by a complete new one that keeps its permissions, and
 // one nobody may write kept.
+#include "support/BmpFile.h"
 #include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
@@ -94,16 +95,19 @@ TEST_F(OutputFileTest, OutputIsNamedAfterTheSourceInItsFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(pictures.Path());
+        RemoveFolder(pictures.Path());
         std::filesystem::create_directory(pictures.Path());
         for (const std::string& file : c.files)
             Create(file);
         const auto before = Snapshot();
-        ProgramRun run {.arguments = c.arguments, .answers = "ok"};
+        ProgramRun run {.answers = "ok"};
+        // Each argument in the system's spelling ("\\" on Windows), the first below the pictures folder.
+        for (const std::string& argument : c.arguments)
+            run.arguments.push_back(Utf8Text(Utf8Path(argument).make_preferred()));
         if (c.fromFolder)
             run.workingFolder = pictures.Path() / "pics";
         else
-            run.arguments[0] = pictures / run.arguments[0];
+            run.arguments[0] = pictures / c.arguments[0];
 
         const ProgramResult result = Run(run);
 
@@ -218,6 +222,28 @@ TEST_F(OutputFileTest, EarlierOutputIsReplacedOnlyByACompleteNewOne)
     EXPECT_EQ(ReadBytes(Utf8Path(output) / "keep.txt"), (std::vector<std::uint8_t> {'k', 'e', 'e', 'p'}));
     EXPECT_EQ(
         FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
+}
+
+TEST_F(OutputFileTest, SavedBytesAreTheSameOnEverySystem)
+{
+    // A 24-bit bitmap of colour ramps, framed at a fixed minute: the frame, the title text and
+    // libjpeg's encoder together must give the Linux build's bytes on Windows too (fingerprint
+    // taken on Linux).
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            pixels.insert(
+                pixels.end(), {std::uint8_t(x * 2), std::uint8_t(y * 2), std::uint8_t((x ^ y) * 4)});
+    const std::string source = pictures / "ramps.bmp";
+    WriteBytes(source, BmpFile().Width(120).Height(90).BitCount(24).Pixels(pixels).Bytes());
+
+    ASSERT_EQ(Run({.arguments = {source}, .clock = "10:15", .answers = "ok"}).exitStatus, 0);
+
+    const auto saved = ReadBytes(pictures / "Tessaro(OS9) ～ ramps.jpg");
+    std::uint64_t fingerprint = 0xCBF29CE484222325; // FNV-1a
+    for (const std::uint8_t byte : saved)
+        fingerprint = (fingerprint ^ byte) * 0x100000001B3;
+    EXPECT_EQ(fingerprint, 0x508CFCC865CAA67BU) << saved.size() << " bytes";
 }
 
 TEST_F(OutputFileTest, ReadOnlyOutputIsRefusedAndKept)

@@ -1,5 +1,6 @@
 // --help and --version: printed on standard output with exit status 0, no window and no file;
 // with a file of that name present, or beside another argument, the word is a picture like any other.
+#include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "support/TraceReader.h"
@@ -15,15 +16,17 @@ using namespace kv::test;
 
 TEST(ProgramOptions, HelpAndVersionPrintAndEndWithoutAWindowOrAFile)
 {
+    // The program names itself by its file's name.
+    const std::string program = OnWindows ? "kelvane.exe" : "kelvane";
     const struct {
         const char* option;
         std::vector<std::string> expectedLines;
     } cases[] = {
         {"--help",
-            {"使い方: kelvane 画像ファイル", "./kelvane 画像ファイル", "./run-tests", "KELVANE_BACKEND",
-                "KELVANE_SCREEN", "KELVANE_CLOCK", "KELVANE_ANSWERS", "KELVANE_ANSWER_DELAY_MS",
-                "KELVANE_TRACE"}},
-        {"--version", {"kelvane 1."}},
+            {"使い方: " + program + " 画像ファイル", "./kelvane 画像ファイル", "./run-tests",
+                "KELVANE_BACKEND", "KELVANE_SCREEN", "KELVANE_CLOCK", "KELVANE_ANSWERS",
+                "KELVANE_ANSWER_DELAY_MS", "KELVANE_TRACE"}},
+        {"--version", {program + " 1."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);

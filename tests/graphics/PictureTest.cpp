@@ -7,6 +7,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
+#include "support/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,8 @@ TEST_F(PictureFiles, UnknownExtensionRaisesAndKeepsTheGraphic)
         const char* shown; // the extension in the message: lower case, without its dot
     } cases[] = {
         {"photo.png", "png"}, {"photo.GIF", "gif"}, {"README", ""},
-        {"my.pics/README", ""}, // the last dot lies before the last separator
+        // The last dot lies before the last separator.
+        {kv::test::OnWindows ? "my.pics\\README" : "my.pics/README", ""},
         {"photo.jpg ", "jpg "}, // a trailing space is part of the extension
     };
     for (const auto& c : cases) {

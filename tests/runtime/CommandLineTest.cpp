@@ -119,8 +119,13 @@ TEST(SplitWindowsCommandLine, AnyBytesGiveNonEmptyArgumentsWithoutBlanks)
 
 TEST(CommandLine, EmptyArgumentsAreNoArguments)
 {
+    // A Windows program takes the system's command line instead of argv: the arguments are given
+    // where its half ends.
     const char* const argv[] = {"/x/kelvane", "", "C:\\My", "", "Pictures\\cat.JPG", ""};
-    kv::SetCommandLine(6, argv);
+    if (kv::test::OnWindows)
+        kv::TakeCommandLine(argv[0], {argv + 1, argv + 6});
+    else
+        kv::SetCommandLine(6, argv);
     EXPECT_EQ(kv::ParamCount(), 2);
     EXPECT_EQ(kv::ParamStr(1), "C:\\My");
     EXPECT_EQ(kv::ParamStr(2), "Pictures\\cat.JPG");

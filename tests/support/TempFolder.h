@@ -2,6 +2,7 @@
 // when the test ends.
 #pragma once
 
+#include "support/Folders.h"
 #include "support/Utf8Path.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,10 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder()
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        try {
+            RemoveFolder(m_path);
+        } catch (const std::filesystem::filesystem_error&) {
+        }
     }
 
     const std::filesystem::path& Path() const { return m_path; }
@@ -84,16 +87,6 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 inline void WriteBytes(const char* path, const std::vector<std::uint8_t>& bytes)
 {
     WriteBytes(Utf8Path(path), bytes);
-}
-
-// The names in a folder as UTF-8, sorted.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(Utf8Text(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace kv::test
