@@ -59,32 +59,25 @@ void RunOn(PictureRun& run)
     run.ending = child.Ending();
 }
 
-// The bad files and the fuzzing findings, and a quarter of the rest.
-std::vector<fs::path> Sample(const std::vector<fs::path>& pictures)
-{
-    std::vector<fs::path> sample;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const std::string path = pictures[i].generic_string();
-        if (i % 4 == 0 || path.find("/bmpsuite/b/") != std::string::npos
-            || path.find("/fuzz/") != std::string::npos)
-            sample.push_back(pictures[i]);
-    }
-    return sample;
-}
-
 TEST(ExternalPictures, EveryPictureRunsToASavedFile)
 {
     std::vector<fs::path> pictures = PicturesOf(
         {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
             TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
-    // Under the sanitizers a run takes seconds, and under Wine starting a program half a second:
-    // there a sample runs (every picture is still decoded in-process by the graphics tests).
+    // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
+    // in-process by the graphics tests). Under Wine a run takes half a second, and all of them
+    // fit in the Windows suite's time.
 #if defined(__SANITIZE_ADDRESS__)
-    pictures = Sample(pictures);
+    std::vector<fs::path> sample; // the bad files and the findings, and a quarter of the rest
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string path = pictures[i].generic_string();
+        if (i % 4 == 0 || path.find("/bmpsuite/b/") != std::string::npos
+            || path.find("/fuzz/") != std::string::npos)
+            sample.push_back(pictures[i]);
+    }
+    pictures = sample;
 #endif
-    if (OnWindows)
-        pictures = Sample(pictures);
     TempFolder scratch;
 
     // A few runs at a time: most take a tenth of a second, some damaged JPEG files two seconds.
