@@ -142,7 +142,7 @@ void OpenTrace(Backend& backend)
     const char* path = std::getenv("KELVANE_TRACE");
     if (!path || !*path)
         return;
-    state.file.reset(std::fopen(path, "w"));
+    state.file.reset(std::fopen(path, "wb")); // "\n" stays one byte on Windows too
     if (!state.file)
         std::fprintf(stderr, "kelvane: cannot write the trace file KELVANE_TRACE='%s'\n", path);
 }

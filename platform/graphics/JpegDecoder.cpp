@@ -4,13 +4,13 @@
 
 #include "platform/graphics/JpegErrors.h"
 #include "platform/graphics/JpegRestartBand.h"
+#include "platform/runtime/SystemMemory.h"
 
 #include <jerror.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -49,11 +49,11 @@ long LibraryMemoryLimit(std::uint64_t fileSize)
 {
     const std::uint64_t proportional
         = FloorBytes + std::min<std::uint64_t>(fileSize, 1ull << 40) * BlocksPerFileByte * 128;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    const std::uint64_t half
-        = pages > 0 && pageSize > 0 ? std::uint64_t(pages / 2) * std::uint64_t(pageSize) : proportional;
-    return long(std::min(proportional, half));
+    const std::uint64_t physical = PhysicalMemoryBytes();
+    const std::uint64_t half = physical > 0 ? physical / 2 : proportional;
+    // libjpeg keeps the limit in a long, which holds only 2 GiB on Windows.
+    const std::uint64_t mostALongHolds = std::uint64_t(std::numeric_limits<long>::max());
+    return long(std::min({proportional, half, mostALongHolds}));
 }
 
 using JpegInput = std::variant<std::span<const std::uint8_t>, const ReadOnlyFile*>;

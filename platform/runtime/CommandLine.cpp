@@ -2,12 +2,7 @@
 // text into arguments, stepped through character by character in the code page's rules.
 #include "platform/runtime/CommandLine.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <utility>
 
 namespace kv {
 
@@ -22,56 +17,6 @@ CommandLineState& State()
 {
     static CommandLineState state;
     return state;
-}
-
-// Where a shell found a program named without a folder: the first PATH entry holding an
-// executable file of that name (an empty entry is the current folder).
-std::string FindInPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string_view entries = path ? path : "";
-    for (;;) {
-        const std::size_t colon = entries.find(':');
-        std::string folder(entries.substr(0, colon));
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-        struct stat status { };
-        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)
-            && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (colon == std::string_view::npos)
-            return {};
-        entries.remove_prefix(colon + 1);
-    }
-}
-
-std::string CurrentFolder()
-{
-    std::string folder(4096, '\0');
-    while (!::getcwd(folder.data(), folder.size())) {
-        if (errno != ERANGE)
-            return {};
-        folder.resize(folder.size() * 2);
-    }
-    folder.resize(std::strlen(folder.c_str()));
-    return folder;
-}
-
-// argv[0] as a full path, links left as they are; the loaded file when argv[0] tells nothing.
-std::string StartedProgramPath(const char* argv0)
-{
-    std::string path = argv0 ? argv0 : "";
-    if (!path.empty() && path.find('/') == std::string::npos)
-        path = FindInPath(path);
-    if (path.empty())
-        return RunningProgramFile();
-    if (path.front() == '/')
-        return path;
-    while (path.starts_with("./"))
-        path.erase(0, 2);
-    const std::string folder = CurrentFolder();
-    if (folder.empty())
-        return RunningProgramFile();
-    return folder == "/" ? "/" + path : folder + "/" + path;
 }
 
 bool IsCp932LeadByte(unsigned char byte)
@@ -91,9 +36,9 @@ unsigned char ByteAt(std::string_view text, std::size_t pos)
 
 // The length of the character at `pos`: a lead byte takes the byte after it along, unless the
 // text ends there.
-std::size_t CharacterLength(std::string_view text, std::size_t pos)
+std::size_t CharacterLength(std::string_view text, std::size_t pos, CodePage codePage)
 {
-    return IsCp932LeadByte(ByteAt(text, pos)) && !IsEnd(text, pos + 1) ? 2 : 1;
+    return codePage == CodePage::Cp932 && IsCp932LeadByte(ByteAt(text, pos)) && !IsEnd(text, pos + 1) ? 2 : 1;
 }
 
 // Skips blanks and control bytes, and "" pairs standing where an argument would begin.
@@ -109,19 +54,19 @@ std::size_t SkipToArgument(std::string_view text, std::size_t pos)
     }
 }
 
-std::string ReadArgument(std::string_view text, std::size_t& pos)
+std::string ReadArgument(std::string_view text, std::size_t& pos, CodePage codePage)
 {
     std::string argument;
     while (!IsEnd(text, pos) && ByteAt(text, pos) > 0x20) {
         if (text[pos] != '"') {
-            const std::size_t length = CharacterLength(text, pos);
+            const std::size_t length = CharacterLength(text, pos, codePage);
             argument.append(text.substr(pos, length));
             pos += length;
             continue;
         }
         ++pos; // a quoted stretch runs to the next quote, or to the end of the text
         while (!IsEnd(text, pos) && text[pos] != '"') {
-            const std::size_t length = CharacterLength(text, pos);
+            const std::size_t length = CharacterLength(text, pos, codePage);
             argument.append(text.substr(pos, length));
             pos += length;
         }
@@ -133,24 +78,11 @@ std::string ReadArgument(std::string_view text, std::size_t& pos)
 
 } // namespace
 
-void SetCommandLine(int argc, const char* const* argv)
+void TakeCommandLine(std::string programPath, std::vector<std::string> arguments)
 {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc && argv[i]; ++i)
-        if (argv[i][0] != '\0')
-            arguments.emplace_back(argv[i]);
+    std::erase(arguments, std::string());
     State().arguments = std::move(arguments);
-    State().programPath = StartedProgramPath(argc > 0 ? argv[0] : nullptr);
-}
-
-std::string RunningProgramFile()
-{
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || std::size_t(length) >= path.size())
-        return {};
-    path.resize(std::size_t(length));
-    return path;
+    State().programPath = std::move(programPath);
 }
 
 int ParamCount()
@@ -167,7 +99,7 @@ std::string ParamStr(int index)
     return State().arguments[std::size_t(index - 1)];
 }
 
-std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine)
+std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine, CodePage codePage)
 {
     std::vector<std::string> arguments;
     std::size_t pos = 0;
@@ -175,7 +107,7 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine)
         pos = SkipToArgument(commandLine, pos);
         if (IsEnd(commandLine, pos))
             return arguments;
-        std::string argument = ReadArgument(commandLine, pos);
+        std::string argument = ReadArgument(commandLine, pos, codePage);
         if (!argument.empty())
             arguments.push_back(std::move(argument));
     }

@@ -2,8 +2,6 @@
 // double-byte character, and cuts the name there. FileExists asks the file system.
 #include "platform/runtime/FileNames.h"
 
-#include <sys/stat.h>
-
 namespace kv {
 
 namespace {
@@ -37,12 +35,6 @@ std::string SeparatorsAndDot(const FileNameRules& rules)
     std::string set(rules.separators);
     set += '.';
     return set;
-}
-
-bool IsRegularFile(const std::string& name)
-{
-    struct stat status { };
-    return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 } // namespace

@@ -18,24 +18,31 @@ struct FileNameRules {
     std::string_view separators; // "\\:" on Windows, "/" on POSIX
 };
 
+// Names as the platform's Windows programs have always handled them, in the ANSI code page 932.
 inline constexpr FileNameRules WindowsFileNames {CodePage::Cp932, "\\:"};
+// Names as this program handles them on Windows: UTF-8 inside, Windows' separators.
+inline constexpr FileNameRules WindowsUtf8FileNames {CodePage::Utf8, "\\:"};
 inline constexpr FileNameRules PosixFileNames {CodePage::Utf8, "/"};
 
-// The rules of the system the program runs on.
-inline constexpr FileNameRules SystemFileNames = PosixFileNames;
+// The rules of the system the program runs on: PosixFileNames or WindowsUtf8FileNames.
+const FileNameRules& SystemFileNames();
 
 // True when byte `index` of `text` is the second byte of a double-byte character: an odd
 // number of consecutive lead bytes stand directly before it.
 bool IsTrailingByte(std::string_view text, std::size_t index, CodePage codePage);
 
-std::string ExtractFilePath(std::string_view name, const FileNameRules& rules = SystemFileNames);
-std::string ExtractFileName(std::string_view name, const FileNameRules& rules = SystemFileNames);
-std::string ExtractFileExt(std::string_view name, const FileNameRules& rules = SystemFileNames);
+std::string ExtractFilePath(std::string_view name, const FileNameRules& rules = SystemFileNames());
+std::string ExtractFileName(std::string_view name, const FileNameRules& rules = SystemFileNames());
+std::string ExtractFileExt(std::string_view name, const FileNameRules& rules = SystemFileNames());
 std::string ChangeFileExt(
-    std::string_view name, std::string_view extension, const FileNameRules& rules = SystemFileNames);
+    std::string_view name, std::string_view extension, const FileNameRules& rules = SystemFileNames());
 
 // True when a file (not a folder) exists under `name`. The desktop's look-up disregards
 // trailing spaces, so a name that ends in spaces is also tried without them.
 bool FileExists(const std::string& name);
+
+// The system's half of FileExists: a regular file (not a folder, FIFO or device) under exactly
+// this name.
+bool IsRegularFile(const std::string& name);
 
 } // namespace kv

@@ -1,6 +1,6 @@
 // A regular file opened for reading only: the one way the platform reads a file a piece at a
 // time. Other readers may have it open too; it is closed with its owner. Reads name their offset,
-// so the file has no position of its own. The system's side lives in ReadOnlyFile.posix.cpp.
+// so the file has no position of its own. The system's side lives in the .posix and .windows twins.
 #pragma once
 
 #include <cstddef>

@@ -12,4 +12,11 @@ std::wstring WideFromUtf8(std::string_view text);
 // Unpaired surrogates (possible in Windows file names) become U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 
+// A file name for the W functions: an absolute name too long for the classic limit of 260
+// characters gets the "\\?\" form (with "/" turned into "\"), which has no such limit.
+std::wstring WidePath(std::string_view path);
+
+// The system's text for an error code (GetLastError), without the trailing line break.
+std::string SystemErrorMessage(unsigned long code);
+
 } // namespace kv

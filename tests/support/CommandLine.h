@@ -11,10 +11,7 @@ namespace kv::test {
 
 inline void SetCommandLine(const std::string& programPath, const std::vector<std::string>& arguments)
 {
-    std::vector<const char*> argv {programPath.c_str()};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
-    kv::SetCommandLine(int(argv.size()), argv.data());
+    kv::TakeCommandLine(programPath, arguments);
 }
 
 } // namespace kv::test

@@ -1,4 +1,4 @@
-// Writing a file through a temporary file and a rename; see AtomicFile.h.
+// Writing a file through a temporary file and a rename, on POSIX systems; see AtomicFile.h.
 #include "platform/runtime/AtomicFile.h"
 
 #include "platform/runtime/Exception.h"
