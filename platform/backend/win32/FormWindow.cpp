@@ -134,10 +134,8 @@ void FormWindow::ClickCloseBox()
     ::PostMessageW(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void FormWindow::Paint()
+void FormWindow::Paint(HDC dc)
 {
-    PAINTSTRUCT paint;
-    const HDC dc = ::BeginPaint(m_window, &paint);
     RECT client {};
     ::GetClientRect(m_window, &client);
     if (!m_pixels.empty()) {
@@ -159,7 +157,6 @@ void FormWindow::Paint()
         ::FillRect(dc, &right, face);
     if (below.top < below.bottom)
         ::FillRect(dc, &below, face);
-    ::EndPaint(m_window, &paint);
 }
 
 LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -179,10 +176,24 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
         // The platform decides what a close means; the window stays until it is destroyed.
         self->m_onCloseRequest();
         return 0;
+    case WM_GETMINMAXINFO: {
+        // The system keeps captioned windows wide enough for their caption buttons; the platform
+        // sizes the client area itself (a tiny picture gives a tiny window), down to no client at all.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const RECT frame = OuterRectFor(self->m_style, self->m_extendedStyle, 0, 0);
+        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT:
-        self->Paint();
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        self->Paint(::BeginPaint(window, &paint));
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT: // PrintWindow and the like: the client area into their device context
+        self->Paint(reinterpret_cast<HDC>(wParam));
         return 0;
     default:
         return ::DefWindowProcW(window, message, wParam, lParam);

@@ -35,7 +35,7 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Paint();
+    void Paint(HDC dc);
 
     HWND m_window = nullptr;
     DWORD m_style = 0;
