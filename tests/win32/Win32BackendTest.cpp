@@ -4,9 +4,11 @@
 #include "platform/backend/win32/Win32Backend.h"
 
 #include "platform/backend/win32/Win32Api.h"
+#include "win32/StandInBrowser.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -201,6 +203,31 @@ TEST(Win32Backend, WaitingEndsAtTheDeadlineOnItsMonotonicClock)
     // Not a timing check: only that the wait neither returned early nor ran backwards.
     EXPECT_GE(backend.NowMs(), start + 30);
     EXPECT_TRUE(backend.TakeEvents().empty());
+}
+
+TEST(Win32Backend, HandsOnlyWebAddressesToTheShellAsOneArgument)
+{
+    test::StandInBrowser browser;
+    if (!browser.Ready())
+        GTEST_SKIP() << "a real browser would start: only Wine's can be stood in for";
+    Win32Backend backend({});
+    const char* refused[] = {"calc.exe", "C:\\windows\\notepad.exe", "file:///C:/windows/notepad.exe",
+        "cmd /c echo", "javascript:alert(1)", "http:", "https//example.com"};
+    testing::internal::CaptureStderr();
+    for (const char* address : refused)
+        backend.OpenAddress(address);
+    const std::string complaints = testing::internal::GetCapturedStderr();
+    for (const char* address : refused)
+        EXPECT_NE(complaints.find(address), std::string::npos) << address << " not reported";
+
+    backend.OpenAddress("https://example.com/kelvane?page=1&lang=ja");
+    backend.OpenAddress("HTTP://example.com/upper");
+    auto opened = browser.Opened(2);
+    std::sort(opened.begin(), opened.end());
+    // The shell writes the scheme in lower case; the rest arrives as given, in one argument.
+    EXPECT_EQ(opened,
+        (std::vector<std::string> {
+            "1\nhttp://example.com/upper", "1\nhttps://example.com/kelvane?page=1&lang=ja"}));
 }
 
 } // namespace
