@@ -8,3 +8,5 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// The platform has its own RGB (kv::RGB); the macro would rewrite every use of it.
+#undef RGB
