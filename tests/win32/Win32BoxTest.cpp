@@ -140,6 +140,9 @@ TEST(Win32Box, KeysAndTheCloseBoxAnswerAsTheSystemsBoxesDo)
         const auto dialog = static_cast<HWND>(backend.NativeBoxHandle(box));
         const HWND defaultButton = ::GetDlgItem(dialog, LOWORD(::SendMessageW(dialog, DM_GETDEFID, 0, 0)));
         ASSERT_TRUE(defaultButton);
+        // The box has the keyboard as soon as it is open: nobody has to click it first.
+        EXPECT_EQ(::GetActiveWindow(), dialog);
+        EXPECT_EQ(::GetFocus(), defaultButton);
         const HWND target = c.message == WM_SYSKEYDOWN ? dialog : defaultButton;
         ::PostMessageW(target, c.message, c.key, c.message == WM_SYSKEYDOWN ? LPARAM(1) << 29 : 1);
         EXPECT_EQ(WaitForAnswer(backend, box), c.answer);
