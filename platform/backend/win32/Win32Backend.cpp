@@ -55,7 +55,8 @@ Win32Backend::Win32Backend(const Win32BackendOptions& options)
     // One framebuffer pixel is one screen pixel: the system must not stretch our windows.
     ::SetProcessDPIAware();
     // The shell may hand an address to a COM handler, which wants the thread initialised.
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    m_comInitialized
+        = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
     LARGE_INTEGER frequency;
     ::QueryPerformanceFrequency(&frequency);
     m_frequency = frequency.QuadPart;
@@ -69,7 +70,8 @@ Win32Backend::~Win32Backend()
     m_boxes.clear();
     m_closedBoxes.clear();
     m_windows.clear();
-    ::CoUninitialize();
+    if (m_comInitialized)
+        ::CoUninitialize();
 }
 
 std::int64_t Win32Backend::NowMs()

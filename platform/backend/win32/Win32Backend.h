@@ -73,6 +73,7 @@ private:
     Win32BackendOptions m_options;
     std::int64_t m_frequency = 1; // performance counter ticks per second
     std::int64_t m_start = 0;
+    bool m_comInitialized = false;
 
     std::map<WindowId, std::unique_ptr<FormWindow>> m_windows;
     WindowId m_nextWindow = 1;
