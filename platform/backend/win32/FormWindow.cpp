@@ -1,5 +1,7 @@
 // The Win32 backend's form window: a tool window with a close box only, not resizable, placed
 // wherever the platform asks (off screen included), painting the last presented pixels.
+// FIXME: while the user holds the caption (a drag, or the system menu), the system's own move loop
+// holds the thread, and the platform's timers wait until it lets go.
 #include "platform/backend/win32/FormWindow.h"
 
 #include "platform/runtime/WideText.h"
