@@ -64,8 +64,8 @@ Snapshot() {
     (cd "$HOME" && find . | sort)
     Windows reg export "$classes" "$work/classes.reg" /y >/dev/null
     iconv -f UTF-16LE -t UTF-8 "$work/classes.reg"
-    Windows reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s ||
-        echo "no uninstall list"
+    local list='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+    if HasKey "$list"; then Windows reg query "$list" /s; else echo "no uninstall list"; fi
 }
 
 # Another program's entry for .jpg, which the uninstaller must not take away with its own.
