@@ -24,7 +24,8 @@ constexpr const char* UsageText = R"(使い方: %PROGRAM% 画像ファイル
   ./run-tests              テストを全部ビルドして実行する
 
 環境変数:
-  KELVANE_BACKEND          auto, headless, qt (既定: auto。ディスプレイがあれば qt)
+  KELVANE_BACKEND          auto, headless, qt (Linux), win32 (Windows)
+                           (既定: auto。デスクトップがあればそのウィンドウで、なければ headless)
   KELVANE_SCREEN           仮想画面の大きさ 幅x高さ (既定: 1024x768)
   KELVANE_CLOCK            プログラムが読む時刻 HH:MM (既定: 実際の時刻)
   KELVANE_ANSWERS          ボックスへの答え ok, yes, no, close をコンマ区切りで

@@ -72,7 +72,7 @@ KelvaneWinePrefix() {
 KelvaneWineServer() {
     local candidate
     for candidate in "${WINESERVER:-}" /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-        [[ -n "$candidate" && -x "$candidate" ]] && echo "$candidate" && return
+        [[ -n "$candidate" && -x "$candidate" ]] && echo "$candidate" && return 0
     done
     command -v wineserver
 }

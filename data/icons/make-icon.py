@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-# Draws the program icon, kelvane.png: a 32x32 palette PNG of a tiny framed document window in
-# the frame's warm grey (title bar with close box and pinstripes, bevelled border, a picture
-# inside). Standard library only; the output is the same bytes on every run.
-#   python3 data/icons/make-icon.py [output.png]
+# Draws the program icon: a tiny framed document window in the frame's warm grey (title bar with
+# close box and pinstripes, bevelled border, a picture inside), drawn once at 32x32 and written as
+#   kelvane.png  a 32x32 palette PNG for Linux desktops, and
+#   kelvane.ico  the Windows icon (resource MAINICON): 32x32 as drawn, plus 16x16 and 48x48 for
+#                the file manager's other views, all with 256-colour (8-bit) palettes.
+# Standard library only; the output is the same bytes on every run. Both files are committed, so
+# building needs no Python; run this again after changing the drawing:
+#   python3 data/icons/make-icon.py [OUTPUT_FOLDER]      (default: beside this script)
 import os
 import struct
 import sys
@@ -106,6 +110,42 @@ def draw():
     return pixels
 
 
+def scale_up_by_half(pixels):
+    """48x48 from the 32x32 drawing: each target pixel takes exactly one source pixel, so even
+    source rows and columns come out two pixels wide and odd ones one pixel."""
+    size = SIZE * 3 // 2
+    return [[pixels[y * 2 // 3][x * 2 // 3] for x in range(size)] for y in range(size)]
+
+
+def nearest_colour(rgb):
+    def distance(entry):
+        return sum((a - b) ** 2 for a, b in zip(entry[1][1], rgb))
+    # Ties go to the lower index, so the result does not depend on the order of equal colours.
+    return min(enumerate(PALETTE[1:], start=1), key=lambda entry: (distance(entry), entry[0]))[0]
+
+
+def scale_down_by_half(pixels):
+    """16x16 from the 32x32 drawing: each 2x2 block becomes the palette colour nearest to the
+    average of its opaque pixels, and is clear when more than half of the block is clear. A block
+    touching the outline takes the outline, and the others are averaged rather than sampled, so
+    the one-pixel lines and stripes do not vanish."""
+    size = SIZE // 2
+    result = [[INDEX["clear"]] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            block = [pixels[2 * y + dy][2 * x + dx] for dy in (0, 1) for dx in (0, 1)]
+            opaque = [PALETTE[i][1] for i in block if i != INDEX["clear"]]
+            if len(opaque) < len(block) // 2:
+                continue
+            outlines = [i for i in block if i == INDEX["outline"]]
+            if outlines:
+                result[y][x] = INDEX["outline"]
+                continue
+            average = tuple(sum(channel) / len(opaque) for channel in zip(*opaque))
+            result[y][x] = nearest_colour(average)
+    return result
+
+
 def chunk(kind, data):
     body = kind + data
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
@@ -120,11 +160,51 @@ def png(pixels):
             + chunk(b"tRNS", transparency) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
+def bitmap_image(pixels):
+    """One icon image as Windows keeps it: an information header with twice the height (colour
+    rows plus mask rows), a 256-entry colour table, the 8-bit colour rows and the 1-bit
+    transparency mask, both bottom-up with rows padded to four bytes."""
+    size = len(pixels)
+    colour_stride = (size + 3) // 4 * 4
+    mask_stride = (size + 31) // 32 * 4
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 8, 0, 0, 0, 0, 0, 0)
+    table = b"".join(bytes((b, g, r, 0)) for _, (r, g, b) in PALETTE)
+    table += bytes(4 * (256 - len(PALETTE)))
+    colours = b""
+    mask = b""
+    for row in reversed(pixels):
+        colours += bytes(row) + bytes(colour_stride - size)
+        bits = 0
+        for x, index in enumerate(row):
+            if index == INDEX["clear"]:
+                bits |= 1 << (mask_stride * 8 - 1 - x)
+        mask += bits.to_bytes(mask_stride, "big")
+    return header + table + colours + mask
+
+
+def ico(images):
+    """An icon file: the directory (one 16-byte entry per image, 0 colours meaning 256) followed
+    by the images in the same order."""
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries = b""
+    bodies = b""
+    for pixels in images:
+        body = bitmap_image(pixels)
+        size = len(pixels)
+        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 8, len(body), offset)
+        bodies += body
+        offset += len(body)
+    return directory + entries + bodies
+
+
 def main():
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                "kelvane.png")
-    with open(target, "wb") as out:
-        out.write(png(draw()))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    pixels = draw()
+    with open(os.path.join(folder, "kelvane.png"), "wb") as out:
+        out.write(png(pixels))
+    with open(os.path.join(folder, "kelvane.ico"), "wb") as out:
+        out.write(ico([pixels, scale_down_by_half(pixels), scale_up_by_half(pixels)]))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
-// Windows: no desktop backend is built in yet, so every run is headless.
+// Windows: the Win32 backend, built into the program; there is always a desktop to show on.
 #include "platform/backend/DesktopBackend.h"
 
-#include "platform/backend/Backend.h"
+#include "platform/backend/win32/Win32Backend.h"
+
+#include <exception>
 
 namespace kv {
 
@@ -12,13 +14,17 @@ BackendChoice DesktopBackendChoice()
 
 bool DesktopAvailable()
 {
-    return false;
+    return true;
 }
 
 std::unique_ptr<Backend> CreateDesktopBackend(std::string& error)
 {
-    error = "this build has no Windows desktop backend";
-    return nullptr;
+    try {
+        return std::make_unique<Win32Backend>(Win32OptionsFromSettings());
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return nullptr;
+    }
 }
 
 } // namespace kv

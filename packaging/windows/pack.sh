@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Packs the cross-built kelvane.exe for Windows users: the per-user installer (kelvane.nsi) and
+# the zip to use without installing, which holds one folder with the program and a read-me.
+# Called by ./make-packages, which sets SOURCE_DATE_EPOCH.
+# Usage: packaging/windows/pack.sh PROGRAM.exe VERSION DIST_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+program=$(realpath "$1")
+version=$2
+dist=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+x86_64-w64-mingw32-strip -o "$work/kelvane.exe" "$program"
+estimatedKb=$((($(stat -c %s "$work/kelvane.exe") + 1023) / 1024))
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPROGRAM="$work/kelvane.exe" \
+    -DICON="$root/data/icons/kelvane.ico" -DESTIMATED_KB="$estimatedKb" \
+    -DOUTFILE="$dist/kelvane-$version-win64-setup.exe" "$here/kelvane.nsi" >&2
+
+# Notepad shows the read-me right as UTF-8 with a byte-order mark and CRLF line ends.
+folder=$work/zip/Kelvane
+readme="お読みください.txt"
+mkdir -p "$folder"
+cp "$work/kelvane.exe" "$folder/kelvane.exe"
+{
+    printf '\xEF\xBB\xBF'
+    sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/readme-ja.txt"
+} >"$folder/$readme"
+# bsdtar marks the names as UTF-8 (Info-ZIP's zip does not, and Explorer then garbles them); the
+# mtree list fixes the order, owners and the one time stored for each file.
+MtreeName() {
+    local LC_ALL=C name=$1 escaped="" character i
+    for ((i = 0; i < ${#name}; i++)); do
+        character=${name:i:1}
+        if [[ $character == [A-Za-z0-9._/-] ]]; then
+            escaped+=$character
+        else
+            escaped+=$(printf '\\%03o' "'$character")
+        fi
+    done
+    printf '%s' "$escaped"
+}
+{
+    echo "#mtree"
+    echo "/set type=file uid=0 gid=0 mode=0644 time=$SOURCE_DATE_EPOCH.0"
+    for name in "Kelvane/kelvane.exe" "Kelvane/$readme"; do
+        echo "$(MtreeName "$name") contents=$(MtreeName "$name")"
+    done
+} >"$work/zip/list.mtree"
+(cd "$work/zip" && LC_ALL=C.UTF-8 bsdtar --format zip --options zip:hdrcharset=UTF-8 \
+    -cf "$dist/kelvane-$version-win64.zip" @list.mtree)

@@ -1,0 +1,205 @@
+// The Win32 backend's form window: a tool window with a close box only, not resizable, placed
+// wherever the platform asks (off screen included), painting the last presented pixels.
+// FIXME: while the user holds the caption (a drag, or the system menu), the system's own move loop
+// holds the thread, and the platform's timers wait until it lets go.
+#include "platform/backend/win32/FormWindow.h"
+
+#include "platform/runtime/WideText.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace kv {
+
+namespace {
+
+constexpr wchar_t WindowClassName[] = L"KelvaneForm";
+
+void RegisterWindowClass(WNDPROC procedure)
+{
+    static const bool registered = [procedure] {
+        WNDCLASSEXW windowClass {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        windowClass.lpszClassName = WindowClassName;
+        // No background brush: WM_PAINT covers the whole client area.
+        return ::RegisterClassExW(&windowClass) != 0;
+    }();
+    if (!registered)
+        throw std::runtime_error("cannot register the form window class");
+}
+
+// A caption and a close box, nothing to resize, minimise or maximise with.
+DWORD StyleFor(const WindowStyle&)
+{
+    return WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+}
+
+DWORD ExtendedStyleFor(const WindowStyle& style)
+{
+    return (style.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW) | (style.stayOnTop ? WS_EX_TOPMOST : 0);
+}
+
+RECT OuterRectFor(DWORD style, DWORD extendedStyle, int clientWidth, int clientHeight)
+{
+    RECT rect {0, 0, clientWidth, clientHeight};
+    ::AdjustWindowRectEx(&rect, style, FALSE, extendedStyle);
+    return rect;
+}
+
+} // namespace
+
+FormWindow::FormWindow(
+    const WindowStyle& style, int clientWidth, int clientHeight, std::function<void()> onCloseRequest)
+    : m_style(StyleFor(style))
+    , m_extendedStyle(ExtendedStyleFor(style))
+    , m_onCloseRequest(std::move(onCloseRequest))
+{
+    RegisterWindowClass(&FormWindow::Procedure);
+    const RECT outer = OuterRectFor(m_style, m_extendedStyle, clientWidth, clientHeight);
+    m_window = ::CreateWindowExW(m_extendedStyle, WindowClassName, WideFromUtf8(style.caption).c_str(),
+        m_style, 0, 0, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+        ::GetModuleHandleW(nullptr), this);
+    if (!m_window)
+        throw std::runtime_error("cannot create a form window");
+}
+
+FormWindow::~FormWindow()
+{
+    // The procedure must not reach this object once it is gone.
+    ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+    ::DestroyWindow(m_window);
+}
+
+FrameMargins FormWindow::MarginsForStyle(const WindowStyle& style)
+{
+    const RECT outer = OuterRectFor(StyleFor(style), ExtendedStyleFor(style), 0, 0);
+    return {-outer.left, -outer.top, outer.right, outer.bottom};
+}
+
+FrameMargins FormWindow::Margins() const
+{
+    RECT outer {}, client {};
+    ::GetWindowRect(m_window, &outer);
+    ::GetClientRect(m_window, &client);
+    POINT clientOrigin {0, 0};
+    ::ClientToScreen(m_window, &clientOrigin);
+    return {clientOrigin.x - outer.left, clientOrigin.y - outer.top,
+        outer.right - (clientOrigin.x + client.right), outer.bottom - (clientOrigin.y + client.bottom)};
+}
+
+void FormWindow::Move(int left, int top)
+{
+    // Window positions travel as 16-bit values in some messages (WM_MOVE); further off screen
+    // than that is no more invisible.
+    constexpr int limit = std::numeric_limits<std::int16_t>::max();
+    ::SetWindowPos(m_window, nullptr, std::clamp(left, -limit, limit), std::clamp(top, -limit, limit), 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::SetClientSize(int width, int height)
+{
+    const RECT outer = OuterRectFor(m_style, m_extendedStyle, width, height);
+    ::SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::SetVisible(bool visible)
+{
+    ::ShowWindow(m_window, visible ? SW_SHOW : SW_HIDE);
+}
+
+bool FormWindow::Visible() const
+{
+    return ::IsWindowVisible(m_window) != FALSE;
+}
+
+void FormWindow::Present(const PixelView& pixels)
+{
+    m_pixelsWidth = std::max(pixels.width, 0);
+    m_pixelsHeight = std::max(pixels.height, 0);
+    m_pixels.resize(std::size_t(m_pixelsWidth) * std::size_t(m_pixelsHeight));
+    for (int y = 0; y < m_pixelsHeight; ++y)
+        std::copy_n(pixels.pixels + y * pixels.stride, m_pixelsWidth,
+            m_pixels.begin() + std::ptrdiff_t(y) * m_pixelsWidth);
+    ::InvalidateRect(m_window, nullptr, FALSE);
+    // Painted now rather than when the queue is next read: the slide must show every step.
+    ::UpdateWindow(m_window);
+}
+
+void FormWindow::ClickCloseBox()
+{
+    ::PostMessageW(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void FormWindow::Paint(HDC dc)
+{
+    RECT client {};
+    ::GetClientRect(m_window, &client);
+    if (!m_pixels.empty()) {
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = m_pixelsWidth;
+        info.bmiHeader.biHeight = -m_pixelsHeight; // top-down, as our rows are
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32; // 0x00RRGGBB is a 32-bit DIB's BGRX byte order
+        info.bmiHeader.biCompression = BI_RGB;
+        ::SetDIBitsToDevice(dc, 0, 0, DWORD(m_pixelsWidth), DWORD(m_pixelsHeight), 0, 0, 0,
+            UINT(m_pixelsHeight), m_pixels.data(), &info, DIB_RGB_COLORS);
+    }
+    // Whatever the pixels do not cover (before the first present, or while a resize is pending).
+    const HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
+    const RECT right {m_pixelsWidth, 0, client.right, client.bottom};
+    const RECT below {0, m_pixelsHeight, std::min<LONG>(m_pixelsWidth, client.right), client.bottom};
+    if (right.left < right.right)
+        ::FillRect(dc, &right, face);
+    if (below.top < below.bottom)
+        ::FillRect(dc, &below, face);
+}
+
+LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        // The handle is needed before CreateWindowExW returns it: the first messages come first.
+        auto* created
+            = static_cast<FormWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->m_window = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* self = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_CLOSE:
+        // The platform decides what a close means; the window stays until it is destroyed.
+        self->m_onCloseRequest();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // The system keeps captioned windows wide enough for their caption buttons; the platform
+        // sizes the client area itself (a tiny picture gives a tiny window), down to no client at all.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const RECT frame = OuterRectFor(self->m_style, self->m_extendedStyle, 0, 0);
+        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        self->Paint(::BeginPaint(window, &paint));
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT: // PrintWindow and the like: the client area into their device context
+        self->Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,296 @@
+// The Win32 backend: waits on the thread's message queue, turns close boxes and box answers into
+// our events, keeps the native windows and boxes the platform asks for, and carries out the
+// scripted user's presses when a run is unattended.
+#include "platform/backend/win32/Win32Backend.h"
+
+#include "platform/backend/win32/BoxWindow.h"
+#include "platform/backend/win32/FormWindow.h"
+#include "platform/runtime/WideText.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+namespace kv {
+
+namespace {
+
+std::int64_t PerformanceCounter()
+{
+    LARGE_INTEGER value;
+    ::QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+bool IsWebAddress(std::string_view address)
+{
+    const auto startsWith = [address](std::string_view scheme) {
+        return address.size() > scheme.size()
+            && std::equal(scheme.begin(), scheme.end(), address.begin(),
+                [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b); });
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+} // namespace
+
+Win32BackendOptions Win32OptionsFromSettings()
+{
+    Win32BackendOptions options;
+    if (const char* answers = std::getenv("KELVANE_ANSWERS"); answers && *answers)
+        options.scriptedAnswers = AnswersSetting();
+    options.answerDelayMs = AnswerDelaySetting();
+    return options;
+}
+
+Win32Backend::Win32Backend(const Win32BackendOptions& options)
+    : m_options(options)
+{
+    // One framebuffer pixel is one screen pixel: the system must not stretch our windows.
+    ::SetProcessDPIAware();
+    // The shell may hand an address to a COM handler, which wants the thread initialised.
+    m_comInitialized
+        = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    m_frequency = frequency.QuadPart;
+    m_start = PerformanceCounter();
+    if (m_options.scriptedAnswers)
+        m_scriptedUser.emplace(*m_options.scriptedAnswers, m_options.answerDelayMs);
+}
+
+Win32Backend::~Win32Backend()
+{
+    m_boxes.clear();
+    m_closedBoxes.clear();
+    m_windows.clear();
+    if (m_comInitialized)
+        ::CoUninitialize();
+}
+
+std::int64_t Win32Backend::NowMs()
+{
+    return (PerformanceCounter() - m_start) * 1000 / m_frequency;
+}
+
+void Win32Backend::WaitUntil(std::int64_t deadlineMs)
+{
+    // What is ready is handled even when the deadline has already passed: paints, moves and
+    // input must not starve while the platform's timers keep it busy.
+    PumpMessages();
+    ArmScriptedCloseBox(deadlineMs);
+    RunDueScriptedActions();
+    while (m_events.empty()) {
+        const std::int64_t now = NowMs();
+        if (deadlineMs >= 0 && now >= deadlineMs)
+            break;
+        std::int64_t wakeMs = deadlineMs;
+        if (const std::int64_t next = NextScriptedActionMs(); next >= 0 && (wakeMs < 0 || next < wakeMs))
+            wakeMs = next;
+        const DWORD timeout
+            = wakeMs < 0 ? INFINITE : DWORD(std::clamp<std::int64_t>(wakeMs - now, 0, INFINITE - 1));
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        RunDueScriptedActions();
+        PumpMessages();
+    }
+}
+
+void Win32Backend::PumpMessages()
+{
+    m_closedBoxes.clear();
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // The box the message is for, found before it is handled: handling may close the box.
+        BoxWindow* box = nullptr;
+        for (const auto& [id, open] : m_boxes)
+            if (message.hwnd && (message.hwnd == open->Handle() || ::IsChild(open->Handle(), message.hwnd)))
+                box = open.get();
+        if (box && box->HandleDialogMessage(message))
+            continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+std::vector<BackendEvent> Win32Backend::TakeEvents()
+{
+    return std::exchange(m_events, {});
+}
+
+ScreenSize Win32Backend::PrimaryScreenSize()
+{
+    return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+WindowId Win32Backend::CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight)
+{
+    const WindowId id = m_nextWindow++;
+    auto window = std::make_unique<FormWindow>(style, clientWidth, clientHeight, [this, id] {
+        m_events.push_back({BackendEvent::Kind::CloseRequested, id});
+    });
+    // A window that appears under an open box is as out of reach as the others.
+    if (!m_boxes.empty())
+        ::EnableWindow(window->Handle(), FALSE);
+    m_windows[id] = std::move(window);
+    return id;
+}
+
+void Win32Backend::DestroyNativeWindow(WindowId window)
+{
+    m_windows.erase(window);
+}
+
+FrameMargins Win32Backend::WindowFrameMargins(WindowId window)
+{
+    if (window == 0) // the frame a new tool window will have
+        return FormWindow::MarginsForStyle(WindowStyle {});
+    return Window(window).Margins();
+}
+
+void Win32Backend::MoveWindow(WindowId window, int left, int top)
+{
+    Window(window).Move(left, top);
+}
+
+void Win32Backend::SetClientSize(WindowId window, int width, int height)
+{
+    Window(window).SetClientSize(width, height);
+}
+
+void Win32Backend::SetWindowVisible(WindowId window, bool visible)
+{
+    Window(window).SetVisible(visible);
+}
+
+void Win32Backend::PresentClient(WindowId window, const PixelView& pixels)
+{
+    Window(window).Present(pixels);
+}
+
+BoxId Win32Backend::OpenBox(const BoxRequest& request)
+{
+    const BoxId id = m_nextBox++;
+    m_boxes[id] = std::make_unique<BoxWindow>(request, [this, id](int result) { OnBoxAnswered(id, result); });
+    // Disabled once the box is up, so that the activation goes to the box and not elsewhere.
+    EnableForms(false);
+    if (m_scriptedUser)
+        m_scriptedActions.push_back(
+            {NowMs() + m_scriptedUser->DelayMs(), id, m_scriptedUser->PressOn(request)});
+    return id;
+}
+
+void Win32Backend::OnBoxAnswered(BoxId box, int result)
+{
+    const auto open = m_boxes.find(box);
+    if (open == m_boxes.end())
+        return;
+    m_events.push_back({BackendEvent::Kind::BoxAnswered, 0, box, result});
+    std::unique_ptr<BoxWindow> answered = std::move(open->second);
+    m_boxes.erase(open);
+    // Enabled before the box goes, so that the activation comes back to our window.
+    if (m_boxes.empty())
+        EnableForms(true);
+    answered->Close();
+    // Freed on the next pass through the queue: we may be inside the box's own procedure.
+    m_closedBoxes.push_back(std::move(answered));
+}
+
+void Win32Backend::EnableForms(bool enabled)
+{
+    for (const auto& [id, window] : m_windows)
+        ::EnableWindow(window->Handle(), enabled ? TRUE : FALSE);
+}
+
+void Win32Backend::Beep(unsigned type)
+{
+    ::MessageBeep(type);
+}
+
+void Win32Backend::OpenAddress(const std::string& address)
+{
+    // The shell would run anything it is given; only web addresses go to it.
+    if (!IsWebAddress(address)) {
+        std::fprintf(stderr, "kelvane: not a web address, not opened: %s\n", address.c_str());
+        return;
+    }
+    const auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"open", WideFromUtf8(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32)
+        std::fprintf(
+            stderr, "kelvane: the browser cannot be started for %s (%d)\n", address.c_str(), int(result));
+}
+
+void* Win32Backend::NativeWindowHandle(WindowId window)
+{
+    return Window(window).Handle();
+}
+
+void* Win32Backend::NativeBoxHandle(BoxId box)
+{
+    const auto open = m_boxes.find(box);
+    return open == m_boxes.end() ? nullptr : open->second->Handle();
+}
+
+FormWindow& Win32Backend::Window(WindowId window)
+{
+    const auto found = m_windows.find(window);
+    assert(found != m_windows.end() && "no native window with this id");
+    return *found->second;
+}
+
+void Win32Backend::ArmScriptedCloseBox(std::int64_t deadlineMs)
+{
+    // The scripted user closes a window left standing when nothing else would ever happen:
+    // no deadline to wait for and no box to answer.
+    const auto isCloseBoxClick = [](const ScriptedAction& action) { return action.box == 0; };
+    const bool armed = std::ranges::any_of(m_scriptedActions, isCloseBoxClick);
+    if (!m_scriptedUser || deadlineMs >= 0 || !m_boxes.empty()) {
+        std::erase_if(m_scriptedActions, isCloseBoxClick);
+        return;
+    }
+    if (!armed)
+        m_scriptedActions.push_back({NowMs() + m_scriptedUser->DelayMs(), 0, {}});
+}
+
+void Win32Backend::RunDueScriptedActions()
+{
+    const std::int64_t now = NowMs();
+    std::vector<ScriptedAction> due;
+    std::erase_if(m_scriptedActions, [&](const ScriptedAction& action) {
+        if (action.dueMs > now)
+            return false;
+        due.push_back(action);
+        return true;
+    });
+    for (const ScriptedAction& action : due) {
+        if (action.box != 0) {
+            if (const auto open = m_boxes.find(action.box); open != m_boxes.end())
+                open->second->Press(action.press);
+            continue;
+        }
+        if (!m_boxes.empty())
+            continue;
+        std::vector<std::pair<WindowId, bool>> windows;
+        for (const auto& [id, window] : m_windows)
+            windows.emplace_back(id, window->Visible());
+        if (const auto standing = ScriptedUser::WindowLeftStanding(windows))
+            Window(*standing).ClickCloseBox();
+    }
+}
+
+std::int64_t Win32Backend::NextScriptedActionMs() const
+{
+    std::int64_t next = -1;
+    for (const ScriptedAction& action : m_scriptedActions)
+        if (next < 0 || action.dueMs < next)
+            next = action.dueMs;
+    return next;
+}
+
+} // namespace kv

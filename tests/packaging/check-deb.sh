@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Checks the Debian package: its control fields (Depends as dpkg-shlibdeps found it), that it
+# holds the program, the desktop module, the desktop entry with the picture types, the icon and
+# the documents, that lintian finds no error, and that the program unpacked from it frames a
+# picture (headless) with every library it needs found.
+# Usage: tests/packaging/check-deb.sh kelvane_VERSION_amd64.deb VERSION
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+deb=$(realpath "$1")
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/packaging/check-support.sh
+source "$here/check-support.sh"
+
+Field() { dpkg-deb -f "$deb" "$1"; }
+[[ "$(Field Package) $(Field Version) $(Field Architecture)" == "kelvane $version amd64" ]] ||
+    Fail "control fields: $(Field Package) $(Field Version) $(Field Architecture)"
+for dependency in libjpeg62-turbo libfreetype6 libfontconfig1 libqt6widgets6 qt6-qpa-plugins; do
+    [[ ", $(Field Depends)," == *", $dependency"[\ ,]* ]] || Fail "Depends lacks $dependency: $(Field Depends)"
+done
+
+dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
+for path in ./usr/bin/kelvane ./usr/lib/kelvane/libkelvane_qt.so \
+    ./usr/share/applications/kelvane.desktop ./usr/share/icons/hicolor/32x32/apps/kelvane.png \
+    ./usr/share/man/man1/kelvane.1.gz ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz; do
+    grep -qxF "$path" "$work/contents" || Fail "not in the package: $path"
+done
+
+root=$work/root
+dpkg -x "$deb" "$root"
+entry=$root/usr/share/applications/kelvane.desktop
+desktop-file-validate "$entry" || Fail "desktop entry does not validate"
+grep -qx 'Exec=kelvane %f' "$entry" || Fail "desktop entry does not pass the dropped file"
+for type in image/jpeg image/bmp; do
+    grep -q "^MimeType=.*$type;" "$entry" || Fail "desktop entry not offered for $type"
+done
+for binary in "$root/usr/bin/kelvane" "$root/usr/lib/kelvane/libkelvane_qt.so"; do
+    ! ldd "$binary" | grep 'not found' || Fail "unresolved libraries of $binary"
+done
+
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+cat "$work/lintian"
+! grep -q '^E:' "$work/lintian" || Fail "lintian reports errors"
+
+[[ "$("$root/usr/bin/kelvane" --version)" == *"$version"* ]] || Fail "--version does not say $version"
+mkdir -p "$work/写真"
+WritePicture "$work/写真/猫.bmp"
+KELVANE_BACKEND=headless "$root/usr/bin/kelvane" "$work/写真/猫.bmp" || Fail "the program exited with status $?"
+ExpectJpeg "$work/写真/Tessaro(OS9) ～ 猫.jpg"
+echo "Debian package: contents, control fields and a run as expected"

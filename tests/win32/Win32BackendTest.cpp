@@ -1,0 +1,234 @@
+// The Win32 backend's windows under Wine's null display driver: the tool window's styles and
+// caption, placement off screen, the exact client size and frame, pixels presented 1:1, and the
+// close box reaching the platform as a request.
+#include "platform/backend/win32/Win32Backend.h"
+
+#include "platform/backend/win32/Win32Api.h"
+#include "win32/StandInBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+HWND Handle(Win32Backend& backend, WindowId window)
+{
+    return static_cast<HWND>(backend.NativeWindowHandle(window));
+}
+
+RECT OuterRect(HWND window)
+{
+    RECT rect {};
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+SIZE ClientSize(HWND window)
+{
+    RECT rect {};
+    ::GetClientRect(window, &rect);
+    return {rect.right, rect.bottom};
+}
+
+// A picture in which neighbouring pixels differ, so that a shifted or scaled copy shows.
+std::vector<std::uint32_t> Pattern(int width, int height)
+{
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[std::size_t(y * width + x)]
+                = std::uint32_t(x * 3) << 16 | std::uint32_t(y * 5) << 8 | 0x5A;
+    return pixels;
+}
+
+// What the window paints into a device context of ours, read back as 0x00RRGGBB.
+std::vector<std::uint32_t> PaintedClient(HWND window, int width, int height)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    ::GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + std::size_t(width) * std::size_t(height));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    for (auto& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+TEST(Win32Backend, CreatesAStayOnTopToolWindowWithACloseBoxOnly)
+{
+    Win32Backend backend({});
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 120, 80);
+    const HWND handle = Handle(backend, window);
+
+    const auto extended = DWORD(::GetWindowLongPtrW(handle, GWL_EXSTYLE));
+    EXPECT_TRUE(extended & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(extended & WS_EX_TOPMOST);
+    const auto style = DWORD(::GetWindowLongPtrW(handle, GWL_STYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), DWORD(WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u)
+        << "resizable or with more boxes";
+    wchar_t caption[64] = {};
+    ::GetWindowTextW(handle, caption, 64);
+    EXPECT_EQ(std::wstring(caption), L"Kelvane！");
+    EXPECT_FALSE(::IsWindowVisible(handle));
+    backend.SetWindowVisible(window, true);
+    EXPECT_TRUE(::IsWindowVisible(handle));
+}
+
+TEST(Win32Backend, PutsTheWindowWhereverAskedWithTheExactClientSizeAndItsRealFrame)
+{
+    Win32Backend backend({});
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 10, 10);
+    const HWND handle = Handle(backend, window);
+    backend.SetWindowVisible(window, true);
+    const ScreenSize screen = backend.PrimaryScreenSize();
+    EXPECT_EQ(screen.width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(screen.height, ::GetSystemMetrics(SM_CYSCREEN));
+
+    const struct {
+        const char* where;
+        int left, top, clientWidth, clientHeight;
+    } cases[] = {
+        {"on screen", 100, 80, 300, 200},
+        {"above the screen, as the slide starts", 164, -620, 600, 600},
+        {"past the right edge", screen.width + 5, 40, 149, 149},
+        {"past the bottom edge", 0, screen.height + 400, 1, 1},
+        {"left of the screen", -2000, 10, 640, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        backend.SetClientSize(window, c.clientWidth, c.clientHeight);
+        backend.MoveWindow(window, c.left, c.top);
+        const RECT outer = OuterRect(handle);
+        EXPECT_EQ(outer.left, c.left);
+        EXPECT_EQ(outer.top, c.top);
+        const SIZE client = ClientSize(handle);
+        EXPECT_EQ(client.cx, c.clientWidth);
+        EXPECT_EQ(client.cy, c.clientHeight);
+        // The margins the platform is told add up to the outer size the system gave the window.
+        const FrameMargins frame = backend.WindowFrameMargins(window);
+        EXPECT_EQ(outer.right - outer.left, frame.left + c.clientWidth + frame.right);
+        EXPECT_EQ(outer.bottom - outer.top, frame.top + c.clientHeight + frame.bottom);
+    }
+    // Asked before any window exists, the margins are those a new tool window gets.
+    const FrameMargins real = backend.WindowFrameMargins(window);
+    const FrameMargins predicted = backend.WindowFrameMargins(0);
+    EXPECT_EQ(predicted.left, real.left);
+    EXPECT_EQ(predicted.top, real.top);
+    EXPECT_EQ(predicted.right, real.right);
+    EXPECT_EQ(predicted.bottom, real.bottom);
+    EXPECT_GT(real.top, real.bottom) << "no caption";
+}
+
+TEST(Win32Backend, PaintsThePresentedPixelsOneToOne)
+{
+    Win32Backend backend({});
+    constexpr int width = 64, height = 48;
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, width, height);
+    backend.MoveWindow(window, -30, 700); // partly off screen: what is painted does not depend on it
+    backend.SetWindowVisible(window, true);
+
+    // Presented from a wider buffer: only `width` pixels of each row are the window's.
+    constexpr int stride = width + 7;
+    const auto picture = Pattern(stride, height);
+    backend.PresentClient(window, {picture.data(), width, height, stride});
+    const auto painted = PaintedClient(Handle(backend, window), width, height);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            wrong += painted[std::size_t(y * width + x)] != picture[std::size_t(y * stride + x)];
+    EXPECT_EQ(wrong, 0) << "first pixel " << std::hex << painted[0] << ", expected " << picture[0];
+
+    // A later picture replaces the earlier one: the window keeps a copy, not a reference.
+    std::vector<std::uint32_t> grey(std::size_t(width) * height, 0x808080);
+    backend.PresentClient(window, {grey.data(), width, height, width});
+    EXPECT_EQ(PaintedClient(Handle(backend, window), width, height), grey);
+}
+
+TEST(Win32Backend, CloseBoxAndAltF4AskThePlatformAndLeaveTheWindowStanding)
+{
+    Win32Backend backend({});
+    const WindowId first = backend.CreateNativeWindow({"Kelvane！", true, true}, 40, 30);
+    const WindowId second = backend.CreateNativeWindow({"Kelvane！", true, true}, 40, 30);
+    backend.SetWindowVisible(second, true);
+
+    const struct {
+        const char* how;
+        UINT message;
+        WPARAM wParam;
+        WindowId window;
+    } cases[] = {
+        {"the close box", WM_SYSCOMMAND, SC_CLOSE, second},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, second},
+        {"WM_CLOSE of a hidden window", WM_CLOSE, 0, first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const LPARAM altDown = c.message == WM_SYSKEYDOWN ? LPARAM(1) << 29 : 0;
+        ::PostMessageW(Handle(backend, c.window), c.message, c.wParam, altDown);
+        backend.WaitUntil(backend.NowMs() + 2000);
+        const auto events = backend.TakeEvents();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, BackendEvent::Kind::CloseRequested);
+        EXPECT_EQ(events[0].window, c.window);
+        EXPECT_TRUE(::IsWindow(Handle(backend, c.window)));
+    }
+    backend.DestroyNativeWindow(first);
+    EXPECT_EQ(backend.TakeEvents().size(), 0u);
+}
+
+TEST(Win32Backend, WaitingEndsAtTheDeadlineOnItsMonotonicClock)
+{
+    Win32Backend backend({});
+    const std::int64_t start = backend.NowMs();
+    backend.WaitUntil(start + 30);
+    // Not a timing check: only that the wait neither returned early nor ran backwards.
+    EXPECT_GE(backend.NowMs(), start + 30);
+    EXPECT_TRUE(backend.TakeEvents().empty());
+}
+
+TEST(Win32Backend, HandsOnlyWebAddressesToTheShellAsOneArgument)
+{
+    test::StandInBrowser browser;
+    if (!browser.Ready())
+        GTEST_SKIP() << "a real browser would start: only Wine's can be stood in for";
+    Win32Backend backend({});
+    const char* refused[] = {"calc.exe", "C:\\windows\\notepad.exe", "file:///C:/windows/notepad.exe",
+        "cmd /c echo", "javascript:alert(1)", "http:", "https//example.com"};
+    testing::internal::CaptureStderr();
+    for (const char* address : refused)
+        backend.OpenAddress(address);
+    const std::string complaints = testing::internal::GetCapturedStderr();
+    for (const char* address : refused)
+        EXPECT_NE(complaints.find(address), std::string::npos) << address << " not reported";
+
+    backend.OpenAddress("https://example.com/kelvane?page=1&lang=ja");
+    backend.OpenAddress("HTTP://example.com/upper");
+    auto opened = browser.Opened(2);
+    std::sort(opened.begin(), opened.end());
+    // The shell writes the scheme in lower case; the rest arrives as given, in one argument.
+    EXPECT_EQ(opened,
+        (std::vector<std::string> {
+            "1\nhttp://example.com/upper", "1\nhttps://example.com/kelvane?page=1&lang=ja"}));
+}
+
+} // namespace
+} // namespace kv
