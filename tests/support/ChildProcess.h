@@ -38,6 +38,8 @@ public:
     ~ChildProcess() { Wait(); }
 
     bool Started() const { return m_started; }
+    // The system's number for the process while it runs (to find its windows), 0 when not started.
+    std::uint32_t ProcessId() const;
 
     // Waits for the program's end: its exit status, or nothing when it was ended by a signal or an
     // exception, or never started. Ending() then says how it ended.

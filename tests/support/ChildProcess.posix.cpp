@@ -49,6 +49,11 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options)
         m_ending = "fork failed";
 }
 
+std::uint32_t ChildProcess::ProcessId() const
+{
+    return std::uint32_t(m_process);
+}
+
 std::optional<int> ChildProcess::Wait()
 {
     if (m_process == 0)

@@ -109,6 +109,11 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options)
             ::CloseHandle(handle);
 }
 
+std::uint32_t ChildProcess::ProcessId() const
+{
+    return m_process ? std::uint32_t(::GetProcessId(reinterpret_cast<HANDLE>(m_process))) : 0;
+}
+
 std::optional<int> ChildProcess::Wait()
 {
     if (m_process == 0)

@@ -26,6 +26,7 @@ struct ProgramRun {
     std::optional<int> answerDelayMs;
     std::filesystem::path workingFolder; // empty: the test's own
     std::string program = KELVANE_PROGRAM;
+    std::string backend = "headless";
 };
 
 struct ProgramResult {
@@ -43,7 +44,7 @@ inline ChildProcess StartProgram(const ProgramRun& run, const std::filesystem::p
     std::filesystem::remove(tracePath);
 
     std::vector<std::string> environment = {
-        "KELVANE_BACKEND=headless",
+        "KELVANE_BACKEND=" + run.backend,
         "KELVANE_CLOCK=" + run.clock,
         "KELVANE_SCREEN=" + run.screen,
         "KELVANE_TRACE=" + Utf8Text(tracePath),
@@ -67,15 +68,10 @@ inline ChildProcess StartProgram(const ProgramRun& run, const std::filesystem::p
         .errorFile = scratch / "stderr.txt"});
 }
 
-// Runs `run` to its end and collects what StartProgram left in `scratch`.
-inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::path& scratch)
+// Waits for a program StartProgram started and collects what it left in `scratch`.
+inline ProgramResult FinishProgram(ChildProcess& child, const std::filesystem::path& scratch)
 {
     ProgramResult result;
-    ChildProcess child = StartProgram(run, scratch);
-    if (!child.Started()) {
-        ADD_FAILURE() << "cannot start " << run.program << ": " << child.Ending();
-        return result;
-    }
     if (const std::optional<int> status = child.Wait())
         result.exitStatus = *status;
     else
@@ -90,6 +86,17 @@ inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::pa
     result.errorOutput = readWhole(scratch / "stderr.txt");
     result.output = readWhole(scratch / "stdout.txt");
     return result;
+}
+
+// Runs `run` to its end and collects what it left in `scratch`.
+inline ProgramResult RunProgram(const ProgramRun& run, const std::filesystem::path& scratch)
+{
+    ChildProcess child = StartProgram(run, scratch);
+    if (!child.Started()) {
+        ADD_FAILURE() << "cannot start " << run.program << ": " << child.Ending();
+        return {};
+    }
+    return FinishProgram(child, scratch);
 }
 
 } // namespace kv::test
