@@ -149,6 +149,18 @@ public:
         return FamilyIn(m_faces, family);
     }
 
+    // The first face with Japanese text, as the catalogue already noted when it read the faces.
+    std::optional<FontFile> FirstJapanese()
+    {
+        ReadAll();
+        for (const InstalledFace& face : m_faces)
+            if (face.japanese)
+                return face.file;
+        return std::nullopt;
+    }
+
+    // A face with a glyph for every one of `characters`, Japanese faces first; this opens faces
+    // again, so it is for the rare character the chosen font lacks (the caller keeps the answer).
     std::optional<FontFile> Covering(std::span<const char32_t> characters)
     {
         ReadAll();
@@ -273,7 +285,7 @@ std::optional<FontFile> ResolveScreenFont(std::string_view family)
         if (auto file = Catalogue().Family(candidate))
             return file;
     }
-    return Catalogue().Covering(JapaneseSample);
+    return Catalogue().FirstJapanese();
 }
 
 std::optional<FontFile> FallbackFontFor(char32_t codePoint)
