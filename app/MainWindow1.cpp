@@ -5,7 +5,9 @@
 #include "app/InfoPage.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/runtime/CommandLine.h"
+#include "platform/runtime/Exception.h"
 #include "platform/runtime/FileNames.h"
+#include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Texts.h"
 #include "platform/shell/Shell.h"
@@ -44,33 +46,41 @@ TMainForm1::~TMainForm1() = default;
 
 void TMainForm1::FormCreate(kv::TObject*)
 {
-    if (kv::ParamCount() > 0)
-        TakeDroppedFile();
-    else
+    if (kv::ParamCount() == 0) {
         PromptForFile();
-}
-
-// Joins the arguments into FilePath and loads the file into Image1 when it exists and has one of
-// the accepted extensions. A missing file or another extension is no error: nothing is loaded.
-void TMainForm1::TakeDroppedFile()
-{
+        return;
+    }
     for (int i = 1; i <= kv::ParamCount(); ++i) {
         FilePath += kv::ParamStr(i);
         FilePath += " ";
     }
-    if (!kv::FileExists(FilePath))
+    if (TakeSeveralFiles())
         return;
+    // A name that is no picture, or a picture that cannot be read, ends the run after its error
+    // box: nothing is framed and nothing saved.
+    if (const Refusal* refusal = RefusalOfDroppedFile())
+        throw kv::Exception(kv::FormatText(refusal->boxText, {FilePath.substr(0, FilePath.size() - 1)}));
+    LoadPicture();
+    PictureTaken = true;
+}
+
+const TMainForm1::Refusal* TMainForm1::RefusalOfDroppedFile()
+{
+    static constexpr Refusal notFound {kv::Texts::DroppedFileNotFound, kv::Texts::SkippedNotFound};
+    static constexpr Refusal folder {kv::Texts::DroppedFolder, kv::Texts::SkippedFolder};
+    static constexpr Refusal notAPicture {kv::Texts::DroppedFileNotAPicture, kv::Texts::SkippedNotAPicture};
+    if (!kv::FileExists(FilePath))
+        return kv::DirectoryExists(FilePath) ? &folder : &notFound;
     FileExt = kv::ExtractFileExt(FilePath);
     static constexpr const char* acceptedExtensions[] = {".BMP ", ".JPG ", ".JPEG "};
-    bool accepted = false;
-    for (const char* extension : acceptedExtensions) {
-        if (kv::AnsiCompareText(extension, FileExt) == 0) {
-            accepted = true;
-            break;
-        }
-    }
-    if (!accepted)
-        return;
+    for (const char* extension : acceptedExtensions)
+        if (kv::AnsiCompareText(extension, FileExt) == 0)
+            return nullptr;
+    return &notAPicture;
+}
+
+void TMainForm1::LoadPicture()
+{
     Image1->Picture().LoadFromFile(FilePath.substr(0, FilePath.size() - 1));
     Label1->SetCaption(kv::ExtractFileName(FilePath));
 }

@@ -1,9 +1,10 @@
 // Module MainWindow1: the main window TMainForm1, its components, fields and handlers. Its member
 // bodies are split by concern: creation and the dropped file (MainWindow1.cpp), the slide
-// (MainWindow1Slide.cpp) and the save (MainWindow1Save.cpp); the rules they apply live in
-// presentation/ and output/.
+// (MainWindow1Slide.cpp), the save (MainWindow1Save.cpp) and several pictures dropped at once
+// (MainWindow1Several.cpp); the rules they apply live in presentation/ and output/.
 #pragma once
 
+#include "output/SeveralPictures.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TImage.h"
@@ -13,7 +14,9 @@
 #include "presentation/EntrySide.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 class TMainForm1 : public kv::TForm {
 public:
@@ -47,12 +50,40 @@ public:
     void FitAndCompose();
 
 private:
-    void TakeDroppedFile();
+    // Why a dropped name cannot be framed, as the error box says it and as the closing box of
+    // several pictures lists it.
+    struct Refusal {
+        const char* boxText; // takes the name
+        const char* reason;
+    };
+
     void PromptForFile();
+    // Why FilePath cannot be framed before anything is read from it, or null; sets FileExt.
+    const Refusal* RefusalOfDroppedFile();
+    // Loads FilePath into Image1 and shows its name as the title; raises when it cannot be read.
+    void LoadPicture();
+    // The first tick: fit and compose, park for the new size and show the window there. False
+    // when the picture cannot be drawn and the tick has nothing more to do.
+    bool SetUpSlide();
+    // The snapshot of the client area, written as a JPEG beside the source.
+    void SaveFramedWindow();
+
+    // Several pictures (MainWindow1Several.cpp).
+    bool TakeSeveralFiles();
+    void TakeNextPicture();
+    void NoteSkipped(std::string reason);
+    void FinishPictureOfSeveral();
+    void GoOnWithNextPicture();
+    void ReturnToDesign();
+    void EndSeveralFiles();
 
     std::string FilePath; // the arguments joined, each followed by one space
     std::string FileExt; // the extension part of FilePath, trailing space included
     std::int32_t Direction = FromLeft;
+    bool PictureTaken = false; // a picture is loaded and waits for its slide
+    bool SeveralFiles = false; // the arguments are several pictures, framed in turn
+    std::deque<std::string> PendingFiles; // each followed by one space, as FilePath
+    std::vector<PictureOutcome> Outcomes;
 };
 
 extern TMainForm1* MainForm1;

@@ -9,6 +9,13 @@
 
 void TMainForm1::Button1Click(kv::TObject*)
 {
+    SaveFramedWindow();
+    kv::MessageBeep(0);
+    kv::ShowMessage(CompletionMessage(Image2->Width(), Image2->Height()));
+}
+
+void TMainForm1::SaveFramedWindow()
+{
     // Only a holder without a graphic gives a fresh bitmap of its own size for the snapshot.
     Image1->Picture().SetGraphic(nullptr);
     Image1->SetAutoSize(false);
@@ -18,7 +25,4 @@ void TMainForm1::Button1Click(kv::TObject*)
     Image1->Canvas().CopyRect(clientRect, Canvas(), clientRect);
 
     SaveSnapshotAsJpeg(*Image1->Picture().Bitmap(), OutputFileName(FilePath));
-
-    kv::MessageBeep(0);
-    kv::ShowMessage(CompletionMessage(Image2->Width(), Image2->Height()));
 }

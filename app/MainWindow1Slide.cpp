@@ -4,7 +4,7 @@
 #include "app/MainWindow1.h"
 
 #include "platform/forms/TScreen.h"
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/CaughtException.h"
 #include "platform/runtime/LocalTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "presentation/Composition.h"
@@ -53,17 +53,15 @@ void TMainForm1::FitAndCompose()
 
 void TMainForm1::Timer1Timer(kv::TObject* Sender)
 {
-    // Without a file there is nothing to show: the first tick after the window is shown ends the run.
-    if (kv::ParamCount() == 0) {
+    // Nothing to frame (no file, or none that could be read): the first tick after creation ends
+    // the run. A tick while a box of the creation handler is open only hides the hidden window.
+    if (!PictureTaken) {
         Close();
         return;
     }
-    // Timer1's tag says whether the set-up has run; a failing set-up leaves it 0 and runs again.
-    if (Timer1->Tag() == 0) {
-        FitAndCompose();
-        ParkResized();
-        Timer1->SetTag(1);
-    }
+    // Timer1's tag says whether the set-up has run.
+    if (Timer1->Tag() == 0 && !SetUpSlide())
+        return;
     const WindowPosition centre
         = CentredPosition(kv::Screen->Width(), kv::Screen->Height(), Width(), Height());
     if (const auto next = NextSlidePosition(Direction, {Left(), Top()}, centre)) {
@@ -75,6 +73,40 @@ void TMainForm1::Timer1Timer(kv::TObject* Sender)
         return;
     }
     Timer1->SetEnabled(false);
-    Button1Click(Sender);
+    if (SeveralFiles) {
+        FinishPictureOfSeveral();
+        return;
+    }
+    // The run ends after the save whether it worked or not; a failure's box comes first.
+    try {
+        Button1Click(Sender);
+    } catch (...) {
+        Close();
+        throw;
+    }
     Close();
+}
+
+bool TMainForm1::SetUpSlide()
+{
+    try {
+        FitAndCompose();
+    } catch (...) {
+        // A picture that cannot be drawn is not tried again: with several pictures the next one
+        // follows; alone, the run ends once its error box is answered, with nothing shown or saved.
+        Timer1->SetEnabled(false);
+        if (SeveralFiles) {
+            NoteSkipped(kv::CaughtException(std::current_exception()).Message());
+            GoOnWithNextPicture();
+            return false;
+        }
+        Close();
+        throw;
+    }
+    ParkResized();
+    // Shown only now, parked for its size: the first frame the user sees is the window wholly off
+    // screen, about to slide in.
+    Show();
+    Timer1->SetTag(1);
+    return true;
 }

@@ -16,6 +16,9 @@ int main(int argc, char** argv)
     try {
         kv::Application->Initialize();
         kv::Application->SetTitle(kv::Texts::ApplicationTitle);
+        // The window shows itself once it is parked off screen for its picture (Timer1Timer), so
+        // nothing is seen of a run that frames nothing.
+        kv::Application->SetShowMainForm(false);
         kv::Application->CreateForm(MainForm1);
         kv::Application->Run();
     } catch (const kv::Exception& exception) {

@@ -6,7 +6,7 @@
 int ClientSideForPicture(int width, int height)
 {
     const int shorter = std::min(width, height);
-    return shorter < 600 ? std::max(shorter, MinimumClientSide) : 600;
+    return shorter < DesignedClientSide ? std::max(shorter, MinimumClientSide) : DesignedClientSide;
 }
 
 PictureOffset CentredOffset(int contentWidth, int contentHeight, int pictureWidth, int pictureHeight)

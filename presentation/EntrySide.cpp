@@ -37,11 +37,11 @@ ParkingPlace ResizedParking(
     case FromLeft:
         return {-windowWidth - 20, (screenHeight - windowHeight) / 2};
     case FromRight:
-        return {windowWidth + 620, (screenHeight - windowHeight) / 2};
+        return {screenWidth + 20, (screenHeight - windowHeight) / 2};
     case FromTop:
         return {(screenWidth - windowWidth) / 2, -windowHeight - 20};
     case FromBottom:
-        return {(screenWidth - windowWidth) / 2, windowHeight + 620};
+        return {(screenWidth - windowWidth) / 2, screenHeight + 20};
     }
     return {0, 0};
 }

@@ -17,8 +17,7 @@ struct ParkingPlace {
 
 // Parking for the window as designed (600 pixels, the constant the design uses).
 ParkingPlace DesignedParking(std::int32_t direction, int screenWidth, int screenHeight);
-// Parking for the resized window of outer size windowWidth × windowHeight. The right and bottom
-// sides add 620 to the window's own size, not to the screen's: on a large screen the window then
-// starts partly or wholly on screen.
+// Parking for the resized window of outer size windowWidth × windowHeight: wholly off screen, 20
+// pixels beyond the entry side's edge, whatever the screen's and the window's size.
 ParkingPlace ResizedParking(
     std::int32_t direction, int screenWidth, int screenHeight, int windowWidth, int windowHeight);

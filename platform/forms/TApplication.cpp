@@ -5,18 +5,17 @@
 #include "platform/backend/Trace.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TTimer.h"
+#include "platform/runtime/CaughtException.h"
 #include "platform/runtime/ErrorText.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
-#include "platform/runtime/OutOfMemory.h"
 #include "platform/runtime/Texts.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <iterator>
-#include <new>
 
 namespace kv {
 
@@ -73,7 +72,7 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form)
 
 void TApplication::Run()
 {
-    if (m_mainForm)
+    if (m_mainForm && m_showMainForm)
         m_mainForm->Show();
     ProcessMessagesUntil([this] { return m_terminated; });
 }
@@ -174,14 +173,8 @@ void TApplication::HandleException(const std::exception_ptr& exception)
     try {
         std::rethrow_exception(exception);
     } catch (const EAbort&) {
-    } catch (const Exception& error) {
-        ShowException(error);
-    } catch (const std::bad_alloc&) {
-        ShowException(OutOfMemoryError("std::bad_alloc"));
-    } catch (const std::exception& error) {
-        ShowException(Exception("", error.what()));
     } catch (...) {
-        ShowException(Exception(""));
+        ShowException(CaughtException(std::current_exception()));
     }
 }
 
@@ -229,6 +222,7 @@ int TApplication::Shutdown()
     m_title.clear();
     m_events.clear();
     m_answers.clear();
+    m_showMainForm = true;
     m_terminated = false;
     m_errorShown = false;
     return code;

@@ -56,7 +56,11 @@ public:
     }
     TForm* MainForm() const { return m_mainForm; }
 
-    // Shows the main form and runs the loop until Terminate.
+    // Whether Run shows the main form first (on by default). A program that shows its window
+    // itself, once it is ready, turns it off.
+    bool ShowMainForm() const { return m_showMainForm; }
+    void SetShowMainForm(bool show) { m_showMainForm = show; }
+    // Shows the main form (see ShowMainForm) and runs the loop until Terminate.
     void Run();
     void Terminate() { m_terminated = true; }
     bool Terminated() const { return m_terminated; }
@@ -101,6 +105,7 @@ private:
     std::deque<BackendEvent> m_events;
     std::map<BoxId, int> m_answers; // answers that arrived for boxes still waiting in a nested loop
     TForm* m_mainForm = nullptr;
+    bool m_showMainForm = true;
     bool m_terminated = false;
     bool m_errorShown = false;
 };

@@ -75,17 +75,31 @@ std::string ChangeFileExt(std::string_view name, std::string_view extension, con
     return result;
 }
 
-bool FileExists(const std::string& name)
+namespace {
+
+// The desktop's look-up disregards trailing spaces; a name of spaces only names nothing.
+bool ExistsAsLookedUp(const std::string& name, bool (*exists)(const std::string&))
 {
     if (name.empty())
         return false;
-    if (IsRegularFile(name))
+    if (exists(name))
         return true;
-    // The desktop's look-up disregards trailing spaces; a name of spaces only names nothing.
     const std::size_t lastKept = name.find_last_not_of(' ');
     if (lastKept == std::string::npos || lastKept + 1 == name.size())
         return false;
-    return IsRegularFile(name.substr(0, lastKept + 1));
+    return exists(name.substr(0, lastKept + 1));
+}
+
+} // namespace
+
+bool FileExists(const std::string& name)
+{
+    return ExistsAsLookedUp(name, IsRegularFile);
+}
+
+bool DirectoryExists(const std::string& name)
+{
+    return ExistsAsLookedUp(name, IsFolder);
 }
 
 } // namespace kv

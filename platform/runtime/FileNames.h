@@ -41,8 +41,12 @@ std::string ChangeFileExt(
 // trailing spaces, so a name that ends in spaces is also tried without them.
 bool FileExists(const std::string& name);
 
-// The system's half of FileExists: a regular file (not a folder, FIFO or device) under exactly
-// this name.
+// True when a folder exists under `name`, with the same look-up as FileExists.
+bool DirectoryExists(const std::string& name);
+
+// The system's halves of FileExists and DirectoryExists: a regular file (not a folder, FIFO or
+// device), or a folder, under exactly this name.
 bool IsRegularFile(const std::string& name);
+bool IsFolder(const std::string& name);
 
 } // namespace kv

@@ -16,4 +16,10 @@ bool IsRegularFile(const std::string& name)
     return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool IsFolder(const std::string& name)
+{
+    struct stat status { };
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 } // namespace kv

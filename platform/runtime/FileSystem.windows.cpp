@@ -20,4 +20,10 @@ bool IsRegularFile(const std::string& name)
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+bool IsFolder(const std::string& name)
+{
+    const DWORD attributes = ::GetFileAttributesW(WidePath(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 } // namespace kv

@@ -9,6 +9,7 @@
 #include "platform/runtime/Texts.h"
 #include "support/CommandLine.h"
 #include "support/ExpectedFrame.h"
+#include "support/Folders.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
@@ -33,6 +34,7 @@ public:
         m_environment.Set("KELVANE_CLOCK", clock).Unset("KELVANE_TRACE");
         kv::Application->UseBackend(std::make_unique<kv::HeadlessBackend>(kv::HeadlessOptions {}));
         kv::Application->SetTitle(kv::Texts::ApplicationTitle);
+        kv::Application->SetShowMainForm(false);
         kv::test::SetCommandLine("/x/kelvane", arguments);
         kv::Application->CreateForm(MainForm1);
         kv::Application->Run();
@@ -85,8 +87,9 @@ TEST(MainWindowRun, TypicalRunShowsTheCentredCropOfTheJpeg)
     EXPECT_EQ(run.Form().Image2->Width(), 587);
     EXPECT_EQ(run.Form().Image2->Height(), 571);
     EXPECT_EQ(run.Form().Label1->Caption(), "cat.jpg ");
-    // Entered from the right (minute 15) and stopped at the first step at or left of the centre.
-    EXPECT_EQ(run.Form().Left(), 202);
+    // Entered from the right (minute 15), parked 20 pixels beyond the screen's edge, and stopped
+    // at the first step at or left of the centre (209).
+    EXPECT_EQ(run.Form().Left(), 1044 - 27 * 32);
     EXPECT_EQ(run.Form().Top(), 72);
     ExpectContentShows(run, *kv::test::DecodeJpegFile(source), -106, -14);
     EXPECT_TRUE(std::filesystem::exists(kv::test::Utf8Path(folder / "Tessaro(OS9) ～ cat.jpg")));
@@ -137,7 +140,7 @@ TEST(MainWindowRun, SquaresTheWindowAndDrawsTheCentredCrop)
     }
 }
 
-TEST(MainWindowRun, WithoutAnAcceptedPictureTheContentStaysWhite)
+TEST(MainWindowRun, NameThatIsNoPictureEndsTheRunWithNothingShownOrDrawn)
 {
     const char* names[] = {"missing.jpg", "cat.png", "README"};
     for (const char* name : names) {
@@ -148,11 +151,11 @@ TEST(MainWindowRun, WithoutAnAcceptedPictureTheContentStaysWhite)
 
         InProcessRun run({folder / name});
 
-        EXPECT_FALSE(run.ErrorShown());
-        EXPECT_EQ(run.Form().ClientWidth(), 600);
-        EXPECT_EQ(run.Form().ClientHeight(), 600);
+        EXPECT_TRUE(run.ErrorShown());
+        EXPECT_FALSE(run.Form().Visible());
         EXPECT_EQ(run.Form().Label1->Caption(), "Caption");
-        ExpectContentShows(run, kv::TBitmap(), 0, 0);
+        EXPECT_EQ(run.Form().Image2->Picture().Graphic(), nullptr) << "nothing was composed";
+        EXPECT_EQ(kv::test::FolderNames(folder.Path()).size(), std::string(name) == "missing.jpg" ? 0u : 1u);
     }
 }
 

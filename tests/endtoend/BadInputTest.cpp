@@ -51,6 +51,11 @@ std::string CannotCreate(const std::string& name)
     return kv::FormatText(kv::Texts::FileCannotCreate, {name}) + ".";
 }
 
+std::string NotFound(const std::string& name)
+{
+    return kv::FormatText(kv::Texts::DroppedFileNotFound, {name}) + ".";
+}
+
 // What a run must leave behind.
 struct Outcome {
     int exitStatus = 0;
@@ -159,9 +164,9 @@ std::vector<std::size_t> SegmentEnds(const Bytes& jpeg)
 
 TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
 {
-    // 40×30 pictures: loaded, the window is 30 pixels square; not loaded, 600. A file that ends
-    // anywhere inside its headers is a stream read error (bitmap) or libjpeg's error (JPEG); one
-    // that ends inside its pixels shows what there is. Either way the run saves its frame.
+    // 40×30 pictures: loaded, the window is 30 pixels square. A file that ends anywhere inside its
+    // headers is a stream read error (bitmap) or libjpeg's error (JPEG), and nothing is saved; one
+    // that ends inside its pixels shows what there is. An empty bitmap is an empty picture.
     Bytes pixels8(40 * 30);
     for (std::size_t i = 0; i < pixels8.size(); ++i)
         pixels8[i] = std::uint8_t(i % 16);
@@ -200,22 +205,22 @@ TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
     for (const std::size_t length :
         {std::size_t(1), std::size_t(2), std::size_t(13), std::size_t(14), std::size_t(17), std::size_t(18),
             std::size_t(53), std::size_t(54), paletteStart + 1, palettePixels - 1})
-        cuts.push_back({"cut.bmp", &palette, length, {1, StreamReadError, 600}});
+        cuts.push_back({"cut.bmp", &palette, length, {1, StreamReadError, 0}});
     for (const std::size_t length :
         {palettePixels, palettePixels + 1, palettePixels + 600, palette.size() - 1})
         cuts.push_back({"cut.bmp", &palette, length, loaded});
     for (const std::size_t length : {masksStart, masksStart + 4, bitFieldPixels - 1})
-        cuts.push_back({"cut.bmp", &bitFields, length, {1, StreamReadError, 600}});
+        cuts.push_back({"cut.bmp", &bitFields, length, {1, StreamReadError, 0}});
     for (const std::size_t length : {bitFieldPixels, bitFieldPixels + 1, bitFields.size() - 1})
         cuts.push_back({"cut.bmp", &bitFields, length, loaded});
     // A 0-byte bitmap is an empty picture; a 0-byte JPEG loads without a size and fails at its
     // first draw.
     cuts.push_back({"cut.bmp", &palette, 0, {0, "", 600}});
-    cuts.push_back({"cut.jpg", &jpeg, 0, {1, JpegErrorPrefix, 600}});
+    cuts.push_back({"cut.jpg", &jpeg, 0, {1, JpegErrorPrefix, 0}});
     for (const std::size_t end : segmentEnds) {
         for (const std::size_t length : {end - 1, end})
             if (length < scanStart - 1)
-                cuts.push_back({"cut.jpg", &jpeg, length, {1, JpegErrorPrefix, 600}});
+                cuts.push_back({"cut.jpg", &jpeg, length, {1, JpegErrorPrefix, 0}});
     }
     // libjpeg reads the first byte of the end marker it puts in for missing data as the scan
     // header's last byte (successive approximation, ignored in a sequential picture) and only
@@ -260,11 +265,13 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
     // POSIX only: Windows has no FIFOs, and its names are UTF-16, which every name is.
     cases.insert(cases.end(),
         {
-            // Not regular files: not loaded, and never opened (a FIFO would block the open).
+            // Not regular files: refused before they are opened (a FIFO would block the open).
             {"a FIFO named like a bitmap", "pipe.bmp",
-                [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, {0, "", 600}},
+                [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+                {1, NotFound(pictures / "pipe.bmp"), 0}},
             {"a dangling symbolic link", "gone.jpg",
-                [](const std::string& path) { fs::create_symlink("missing.jpg", path); }, {0, "", 600}},
+                [](const std::string& path) { fs::create_symlink("missing.jpg", path); },
+                {1, NotFound(pictures / "gone.jpg"), 0}},
             {"a name that is no UTF-8", "\xff\xfe\x80.jpg", photo, {0, "", 200}},
         });
 #endif
@@ -302,8 +309,7 @@ TEST_F(BadInputTest, FileWithoutReadPermissionCannotBeOpened)
         else
             SavePhotoJpeg(path, 300, 200);
         fs::permissions(path, fs::perms::none);
-        RunAndExpect(
-            path, {1, kv::ErrorBoxText(kv::FormatText(kv::Texts::FileCannotOpen, {path})), 600}, run);
+        RunAndExpect(path, {1, kv::ErrorBoxText(kv::FormatText(kv::Texts::FileCannotOpen, {path})), 0}, run);
         fs::remove(Utf8Path(path));
         fs::remove(Utf8Path(pictures / (Prefix + kv::ChangeFileExt(name, ".jpg"))));
     }
@@ -473,7 +479,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
             continue;
         const std::string path = pictures / c.name;
         WriteBytes(path, c.bytes);
-        RunAndExpect(path, {c.error.empty() ? 0 : 1, c.error, 600}, run);
+        RunAndExpect(path, {c.error.empty() ? 0 : 1, c.error, c.error.empty() ? 600 : 0}, run);
         fs::remove(Utf8Path(path));
         fs::remove(Utf8Path(pictures / (Prefix + kv::ChangeFileExt(c.name, ".jpg"))));
     }
@@ -493,7 +499,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
     if (OnWindows)
         GTEST_SKIP() << "the rows that need a 1 GiB address-space limit (prlimit) are POSIX's";
     fs::resize_file(path, std::uintmax_t(2) << 30);
-    RunAndExpect(path, {1, outOfMemory, 600}, run);
+    RunAndExpect(path, {1, outOfMemory, 0}, run);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
 // JPEG corpora, many damaged on purpose) and every fuzzing finding, through the whole program:
-// each run ends normally, with or without an error box, and saves a complete JPEG.
+// each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 #include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
@@ -59,7 +59,7 @@ void RunOn(PictureRun& run)
     run.ending = child.Ending();
 }
 
-TEST(ExternalPictures, EveryPictureRunsToASavedFile)
+TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
 {
     std::vector<fs::path> pictures = PicturesOf(
         {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
@@ -106,8 +106,12 @@ TEST(ExternalPictures, EveryPictureRunsToASavedFile)
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;
         withError += code == 1;
-        const JpegMarkers saved
-            = ReadJpegMarkers(ReadBytes(run.folder / Utf8Path("Tessaro(OS9) ～ picture.jpg")));
+        const fs::path output = run.folder / Utf8Path("Tessaro(OS9) ～ picture.jpg");
+        if (code == 1) {
+            EXPECT_FALSE(fs::exists(output)) << "saved although an error box was shown";
+            continue;
+        }
+        const JpegMarkers saved = ReadJpegMarkers(ReadBytes(output));
         EXPECT_TRUE(saved.jfif && saved.endsWithEoi && saved.width > 0) << "no complete output";
     }
     std::printf("%zu pictures run: %zu without an error box, %d with one\n", runs.size(),

@@ -70,28 +70,16 @@ TEST_F(OutputFileTest, OutputIsNamedAfterTheSourceInItsFolder)
         std::vector<std::string> arguments; // the first is taken below the pictures folder
         bool fromFolder; // run inside pics/ with the arguments as they are
         const char* output; // below the pictures folder
-        bool loaded;
     } cases[] = {
-        {"a JPEG in a folder", {"pics/cat.jpg"}, {"pics/cat.jpg"}, false, "pics/Tessaro(OS9) ～ cat.jpg",
-            true},
-        {"upper-case .BMP", {"pics/cat.BMP"}, {"pics/cat.BMP"}, false, "pics/Tessaro(OS9) ～ cat.jpg", true},
-        {".JPEG", {"pics/photo.JPEG"}, {"pics/photo.JPEG"}, false, "pics/Tessaro(OS9) ～ photo.jpg", true},
+        {"a JPEG in a folder", {"pics/cat.jpg"}, {"pics/cat.jpg"}, false, "pics/Tessaro(OS9) ～ cat.jpg"},
+        {"upper-case .BMP", {"pics/cat.BMP"}, {"pics/cat.BMP"}, false, "pics/Tessaro(OS9) ～ cat.jpg"},
+        {".JPEG", {"pics/photo.JPEG"}, {"pics/photo.JPEG"}, false, "pics/Tessaro(OS9) ～ photo.jpg"},
         {"no folder given: the current folder", {"pics/cat.jpg"}, {"cat.jpg"}, true,
-            "pics/Tessaro(OS9) ～ cat.jpg", true},
+            "pics/Tessaro(OS9) ～ cat.jpg"},
         {"a path with a space, split in two arguments", {"my pics/cat.jpg"}, {"my", "pics/cat.jpg"}, false,
-            "my pics/Tessaro(OS9) ～ cat.jpg", true},
+            "my pics/Tessaro(OS9) ～ cat.jpg"},
         {"an earlier output as input", {"pics/Tessaro(OS9) ～ cat.jpg"}, {"pics/Tessaro(OS9) ～ cat.jpg"},
-            false, "pics/Tessaro(OS9) ～ Tessaro(OS9) ～ cat.jpg", true},
-        {"no dot: not loaded, the space kept", {"pics/README"}, {"pics/README"}, false,
-            "pics/Tessaro(OS9) ～ README .jpg", false},
-        {"the only dot in the folder name", {"my.pics/README"}, {"my.pics/README"}, false,
-            "my.pics/Tessaro(OS9) ～ README .jpg", false},
-        {"another extension", {"pics/cat.png"}, {"pics/cat.png"}, false, "pics/Tessaro(OS9) ～ cat.jpg",
-            false},
-        {"a missing file", {"pics/other.jpg"}, {"pics/cat.jpg"}, false, "pics/Tessaro(OS9) ～ cat.jpg",
-            false},
-        {"a folder with a picture's name", {"pics/album.jpg/"}, {"pics/album.jpg"}, false,
-            "pics/Tessaro(OS9) ～ album.jpg", false},
+            false, "pics/Tessaro(OS9) ～ Tessaro(OS9) ～ cat.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,63 +117,46 @@ TEST_F(OutputFileTest, OutputIsNamedAfterTheSourceInItsFolder)
         const auto saved = DecodeJpegFile(output);
         EXPECT_EQ(saved->Width(), 600);
         EXPECT_EQ(saved->Height(), 600);
-        const double contentLevel = MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551));
-        if (c.loaded)
-            EXPECT_LT(contentLevel, 200.0) << "the picture shows";
-        else
-            EXPECT_GT(contentLevel, 254.0) << "the empty frame";
+        EXPECT_LT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 200.0) << "the picture shows";
     }
 }
 
-TEST_F(OutputFileTest, NameThatCannotBeCreatedIsReportedAndTheWindowStays)
+TEST_F(OutputFileTest, NameThatCannotBeCreatedIsReportedAndTheRunEnds)
 {
-    // The tests may run as root, whom a read-only folder does not stop; a folder that does not
-    // exist stands for one the program may not write to.
-    const struct {
-        const char* what;
-        std::vector<std::string> files;
-        std::vector<std::string> arguments;
-        std::string name; // as the error box shows it, below the pictures folder
-    } cases[] = {
-        {"two dropped files", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"},
-            "a.jpg " + pictures / "Tessaro(OS9) ～ b.jpg"},
-        {"a folder that does not exist", {}, {"nowhere/cat.jpg"}, "nowhere/Tessaro(OS9) ～ cat.jpg"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const std::string& file : c.files)
-            Create(file);
-        const auto before = Snapshot();
-        ProgramRun run {.answers = "ok"};
-        for (const std::string& argument : c.arguments)
-            run.arguments.push_back(pictures / argument);
+    // The tests may run as root, whom a read-only folder does not stop; a folder under the
+    // output's name stands for a name the program may not write to.
+    const std::string source = pictures / "cat.jpg";
+    SavePhotoJpeg(source, 800, 600);
+    const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+    std::filesystem::create_directory(Utf8Path(output));
+    const auto before = Snapshot();
 
-        const ProgramResult result = Run(run);
+    // Answered after 3 s: the run still ends by itself right after the answer.
+    const ProgramResult result = Run({.arguments = {source}, .answers = "ok", .answerDelayMs = 3000});
 
-        EXPECT_EQ(result.exitStatus, 1);
-        const Trace& trace = result.trace;
-        const auto boxes = trace.Events("box");
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text("kind"), "error");
-        EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
-        EXPECT_EQ(boxes[0].Text("text"), "ファイル " + pictures / c.name + " を作成できません.");
-        EXPECT_EQ(trace.Count("file"), 0u);
-        EXPECT_EQ(trace.Count("beep"), 0u);
+    EXPECT_EQ(result.exitStatus, 1);
+    const Trace& trace = result.trace;
+    const auto boxes = trace.Events("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text("kind"), "error");
+    EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
+    EXPECT_EQ(boxes[0].Text("text"), "ファイル " + output + " を作成できません.");
+    EXPECT_EQ(trace.Count("file"), 0u);
+    EXPECT_EQ(trace.Count("beep"), 0u);
 
-        // The timer was stopped before the save: no tick after the box, and the window stands
-        // shown until the scripted user clicks its close box (500 ms later).
-        const std::size_t error = trace.IndexOf("box");
-        EXPECT_EQ(trace.CountBetween("tick", error, trace.entries.size()), 0u);
-        for (std::size_t i = trace.entries.size(); i-- > 0;) {
-            if (trace.entries[i].Event() == "window") {
-                EXPECT_TRUE(trace.entries[i].Bool("visible"));
-                break;
-            }
+    // The window stands at the centre while its box is open, and the run ends with the answer:
+    // no tick after the box and nobody clicks the window's close box.
+    const std::size_t error = trace.IndexOf("box");
+    EXPECT_EQ(trace.CountBetween("tick", error, trace.entries.size()), 0u);
+    for (std::size_t i = error; i-- > 0;) {
+        if (trace.entries[i].Event() == "window") {
+            EXPECT_TRUE(trace.entries[i].Bool("visible"));
+            break;
         }
-        EXPECT_EQ(trace.entries.back().Event(), "exit");
-        EXPECT_EQ(trace.entries.back().Time(), trace.entries[error].Time() + 500);
-        EXPECT_TRUE(Snapshot() == before) << "nothing written, nothing changed";
     }
+    EXPECT_EQ(trace.entries.back().Event(), "exit");
+    EXPECT_LE(trace.entries.back().Time(), trace.entries[error].Time() + 40);
+    EXPECT_TRUE(Snapshot() == before) << "nothing written, nothing changed";
 }
 
 TEST_F(OutputFileTest, EarlierOutputIsReplacedOnlyByACompleteNewOne)

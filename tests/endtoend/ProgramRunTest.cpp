@@ -1,5 +1,6 @@
 // The whole program, run as its own process on the headless backend: the slide from each side,
-// the saved JPEG, the boxes, the prompt without a file, damaged and tiny pictures. Each test
+// the saved JPEG, the boxes, the prompt without a file, names that are no picture, damaged and
+// tiny pictures. Each test
 // reads the run's trace and the file it wrote.
 #include "support/ProgramRun.h"
 #include "support/Platform.h"
@@ -8,6 +9,7 @@
 #include "support/TestPictures.h"
 #include "support/TraceReader.h"
 
+#include "platform/runtime/FileNames.h"
 #include "platform/runtime/Texts.h"
 
 #include <gtest/gtest.h>
@@ -128,19 +130,17 @@ TEST_F(ProgramRunTest, SlidesInFromTheSideTheMinuteHandPointsTo)
         const char* screen;
         int pictureWidth, pictureHeight;
         int client;
-        Place designed; // where the window is first shown
-        Place parked; // after the first tick has resized it
+        Place parked; // where the first tick parks the resized window; first shown there
         int moves; // 32-pixel steps before the finish
         Place final;
     } cases[] = {
-        {"right", "10:15", "1024x768", 800, 600, 600, {1644, 84}, {1226, 72}, 32, {202, 72}},
+        {"right", "10:15", "1024x768", 800, 600, 600, {1044, 72}, 27, {180, 72}},
         // 27 moves from −626; the 28th tick finishes at 238, 29 pixels right of the centre.
-        {"left", "10:45", "1024x768", 800, 600, 600, {-620, 84}, {-626, 72}, 27, {238, 72}},
-        {"top", "09:00", "1024x768", 800, 600, 600, {212, -620}, {209, -644}, 23, {209, 92}},
-        {"bottom", "10:30", "1024x768", 800, 600, 600, {212, 1388}, {209, 1244}, 37, {209, 60}},
-        // A 300-pixel-high window parks at 920 on a 2160-pixel-high screen, already above the
-        // centre 930: the first tick saves it where it was parked.
-        {"bottom, tall screen", "10:30", "1024x2160", 400, 276, 276, {212, 2780}, {371, 920}, 0, {371, 920}},
+        {"left", "10:45", "1024x768", 800, 600, 600, {-626, 72}, 27, {238, 72}},
+        {"top", "09:00", "1024x768", 800, 600, 600, {209, -644}, 23, {209, 92}},
+        {"bottom", "10:30", "1024x768", 800, 600, 600, {209, 788}, 23, {209, 52}},
+        // A 300-pixel-high window on a 2160-pixel-high screen still starts below its edge.
+        {"bottom, tall screen", "10:30", "1024x2160", 400, 276, 276, {371, 2180}, 40, {371, 900}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.side);
@@ -156,7 +156,8 @@ TEST_F(ProgramRunTest, SlidesInFromTheSideTheMinuteHandPointsTo)
         const auto shown = std::find_if(
             windows.begin(), windows.end(), [](const TraceEntry& w) { return w.Bool("visible"); });
         ASSERT_NE(shown, windows.end());
-        EXPECT_EQ(PlaceOf(*shown), c.designed);
+        EXPECT_EQ(PlaceOf(*shown), c.parked) << "first shown where it is parked for its size";
+        EXPECT_EQ(shown->Int("client_width"), c.client);
 
         const std::size_t firstTick = trace.IndexOf("tick");
         const std::size_t file = trace.IndexOf("file");
@@ -173,7 +174,7 @@ TEST_F(ProgramRunTest, SlidesInFromTheSideTheMinuteHandPointsTo)
         Place place = c.parked;
         int moves = 0;
         for (std::size_t i = parked + 1; i < file; ++i) {
-            if (trace.entries[i].Event() != "window")
+            if (trace.entries[i].Event() != "window" || PlaceOf(trace.entries[i]) == place)
                 continue;
             const Place next = PlaceOf(trace.entries[i]);
             const int dx = next.left - place.left;
@@ -190,6 +191,46 @@ TEST_F(ProgramRunTest, SlidesInFromTheSideTheMinuteHandPointsTo)
         EXPECT_EQ(saved->Int("client_width"), c.client);
         EXPECT_EQ(saved->Int("client_height"), c.client);
         EXPECT_TRUE(saved->Bool("visible"));
+    }
+}
+
+TEST_F(ProgramRunTest, WindowIsFirstSeenWhollyOffScreenAndSlidesIn)
+{
+    struct Screen {
+        const char* size;
+        int width, height;
+    };
+    const Screen screens[] = {{"1024x768", 1024, 768}, {"1920x1080", 1920, 1080}, {"3840x2160", 3840, 2160}};
+    const char* clocks[] = {"10:15", "10:45", "09:00", "10:30"}; // right, left, top, bottom
+    const struct {
+        int width, height;
+    } pictures_[] = {{40, 30}, {800, 600}};
+    for (const auto& picture : pictures_) {
+        const std::string source = pictures / "cat.bmp";
+        SavePhotoBitmap(source, picture.width, picture.height);
+        for (const Screen& screen : screens) {
+            for (const char* clock : clocks) {
+                SCOPED_TRACE(testing::Message()
+                    << picture.width << "x" << picture.height << " on " << screen.size << " at " << clock);
+                const ProgramResult result
+                    = Run({.arguments = {source}, .clock = clock, .screen = screen.size, .answers = "ok"});
+                EXPECT_EQ(result.exitStatus, 0);
+                const auto windows = result.trace.Events("window");
+                const auto shown = std::find_if(
+                    windows.begin(), windows.end(), [](const TraceEntry& w) { return w.Bool("visible"); });
+                ASSERT_NE(shown, windows.end());
+                const int left = int(shown->Int("left")), top = int(shown->Int("top"));
+                const int right = left + int(shown->Int("width")), bottom = top + int(shown->Int("height"));
+                EXPECT_TRUE(right <= 0 || bottom <= 0 || left >= screen.width || top >= screen.height)
+                    << "first seen at " << PlaceOf(*shown);
+                // It slid in: it ends on screen, moved by whole steps from where it was first seen.
+                const TraceEntry* saved = WindowBefore(result.trace, result.trace.IndexOf("file"));
+                ASSERT_NE(saved, nullptr);
+                EXPECT_NE(PlaceOf(*saved), PlaceOf(*shown));
+                EXPECT_GE(saved->Int("left"), 0);
+                EXPECT_GE(saved->Int("top"), 0);
+            }
+        }
     }
 }
 
@@ -234,18 +275,14 @@ TEST_F(ProgramRunTest, WithoutAFileItPromptsAndOffersTheInformationPage)
         EXPECT_EQ(trace.Count("file"), 0u);
 
         // Ticks ran inside the dialogs and only hid the hidden window; the first tick after the
-        // window is shown ends the run.
+        // question ends the run. The window never shows.
         const std::size_t question = trace.IndexOf("box", trace.IndexOf("box") + 1);
         EXPECT_GT(trace.CountBetween("tick", 0, question), 0u);
-        std::size_t shown = 0;
-        while (shown < trace.entries.size()
-            && !(trace.entries[shown].Event() == "window" && trace.entries[shown].Bool("visible")))
-            ++shown;
-        ASSERT_LT(shown, trace.entries.size());
-        EXPECT_GT(shown, question);
+        for (const TraceEntry& window : trace.Events("window"))
+            EXPECT_FALSE(window.Bool("visible"));
         const std::size_t exit = trace.IndexOf("exit");
         EXPECT_EQ(exit, trace.entries.size() - 1);
-        EXPECT_EQ(trace.CountBetween("tick", shown, exit), 1u);
+        EXPECT_EQ(trace.CountBetween("tick", question, exit), 1u);
         EXPECT_EQ(trace.entries[exit].Int("code"), 0);
     }
 }
@@ -313,7 +350,71 @@ TEST_F(ProgramRunTest, AnEmptyArgumentIsNoArgument)
     }
 }
 
-TEST_F(ProgramRunTest, DamagedPictureIsReportedWhileTheRunGoesOn)
+// What a run that frames nothing must look like: one error box with `text` (a prefix when it
+// ends in "#"), answered after `answerDelayMs`; no window ever shown, no file written, and the end
+// with status 1 within a tick of the answer, without anyone clicking a window.
+void ExpectOneErrorBoxThenTheEnd(const ProgramResult& result, const std::string& text, int answerDelayMs)
+{
+    EXPECT_EQ(result.exitStatus, 1);
+    const Trace& trace = result.trace;
+    const auto boxes = trace.Events("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text("kind"), "error");
+    EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
+    if (text.back() == '#') {
+        EXPECT_EQ(boxes[0].Text("text").rfind(text, 0), 0u) << boxes[0].Text("text");
+    } else {
+        EXPECT_EQ(boxes[0].Text("text"), text);
+    }
+    EXPECT_GE(boxes[0].Time(), answerDelayMs);
+    EXPECT_EQ(trace.Count("file"), 0u);
+    EXPECT_EQ(trace.Count("beep"), 0u);
+    for (const TraceEntry& window : trace.Events("window"))
+        EXPECT_FALSE(window.Bool("visible"));
+    ASSERT_EQ(trace.entries.back().Event(), "exit");
+    EXPECT_EQ(trace.entries.back().Int("code"), 1);
+    EXPECT_LE(trace.entries.back().Time(), boxes[0].Time() + 40) << "ends within a tick or two of the answer";
+}
+
+TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing)
+{
+    std::filesystem::create_directory(Utf8Path(pictures / "photo.jpg"));
+    SavePhotoJpeg(pictures / "holiday.png", 80, 60);
+    SavePhotoJpeg(pictures / "README", 80, 60);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"holiday.png",
+            "ファイル " + pictures / "holiday.png"
+                + " は BMP または JPEG の画像ではありません (Kelvane が扱えるのは .bmp .jpg .jpeg "
+                  "の画像です)"},
+        {"README",
+            "ファイル " + pictures / "README"
+                + " は BMP または JPEG の画像ではありません (Kelvane が扱えるのは .bmp .jpg .jpeg "
+                  "の画像です)"},
+        {"photo.jpg",
+            pictures / "photo.jpg"
+                + " はフォルダーです (Kelvane が扱えるのは BMP と JPEG の画像ファイルです)"},
+        {"missing.jpg", "ファイル " + pictures / "missing.jpg" + " が見つかりません."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A good output made earlier under the same name stays as it was.
+        const std::string earlier
+            = pictures / ("Tessaro(OS9) ～ " + kv::ExtractFileName(kv::ChangeFileExt(c.name, ".jpg")));
+        WriteBytes(earlier, {1, 2, 3});
+
+        const ProgramResult result
+            = Run({.arguments = {pictures / c.name}, .answers = "ok", .answerDelayMs = 3000});
+
+        ExpectOneErrorBoxThenTheEnd(result, c.text, 3000);
+        EXPECT_EQ(ReadBytes(earlier), (std::vector<std::uint8_t> {1, 2, 3}));
+        std::filesystem::remove(Utf8Path(earlier));
+    }
+}
+
+TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
 {
     std::vector<std::uint8_t> bitmap;
     {
@@ -322,6 +423,11 @@ TEST_F(ProgramRunTest, DamagedPictureIsReportedWhileTheRunGoesOn)
     }
     std::vector<std::uint8_t> twoPlanes = bitmap;
     twoPlanes[26] = 2;
+    std::vector<std::uint8_t> randomBytes(100);
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = std::uint8_t(i * 73 + 19);
+    const std::vector<std::uint8_t> png
+        = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     const struct {
         const char* fault;
         const char* name;
@@ -329,6 +435,10 @@ TEST_F(ProgramRunTest, DamagedPictureIsReportedWhileTheRunGoesOn)
         std::string text; // the error box's text; a prefix when it ends in "#"
     } cases[] = {
         {"bitmap data named .jpg", "cat.jpg", bitmap, "JPEG エラー #"},
+        {"random bytes named .jpg", "cat.jpg", randomBytes, "JPEG エラー #"},
+        {"a PNG renamed .jpg", "cat.jpg", png, "JPEG エラー #"},
+        // Loads without a size and fails at its first draw, on the first tick.
+        {"an empty .jpg", "cat.jpg", {}, "JPEG エラー #"},
         {"planes field not 1", "cat.bmp", twoPlanes, "ビットマップイメージが不正です."},
         {"file ends inside the information header", "cat.bmp",
             std::vector<std::uint8_t>(bitmap.begin(), bitmap.begin() + 30),
@@ -338,113 +448,34 @@ TEST_F(ProgramRunTest, DamagedPictureIsReportedWhileTheRunGoesOn)
         SCOPED_TRACE(c.fault);
         const std::string source = pictures / c.name;
         WriteBytes(source, c.bytes);
+        const std::string earlier = pictures / "Tessaro(OS9) ～ cat.jpg";
+        WriteBytes(earlier, {1, 2, 3});
 
-        const ProgramResult result = Run({.arguments = {source}, .answers = "ok,ok"});
+        // Answered after 3 s, long after a slide would have ended.
+        const ProgramResult result = Run({.arguments = {source}, .answers = "ok,ok", .answerDelayMs = 3000});
 
-        EXPECT_EQ(result.exitStatus, 1);
-        const Trace& trace = result.trace;
-        const auto boxes = trace.Events("box");
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_EQ(boxes[0].Text("kind"), "error");
-        EXPECT_EQ(boxes[0].Text("caption"), "Kelvane");
-        if (c.text.back() == '#') {
-            EXPECT_EQ(boxes[0].Text("text").rfind(c.text, 0), 0u) << boxes[0].Text("text");
-            EXPECT_EQ(boxes[0].Text("text").back(), '.');
-        } else {
-            EXPECT_EQ(boxes[0].Text("text"), c.text);
-        }
-        EXPECT_EQ(boxes[1].Text("text"), CompletionAt600);
-
-        // The box opened during creation and is traced when answered: ticks ran while it was open,
-        // on the window not yet shown.
-        const std::size_t error = trace.IndexOf("box");
-        EXPECT_GT(trace.CountBetween("tick", 0, error), 0u);
-        for (std::size_t i = 0; i < error; ++i) {
-            if (trace.entries[i].Event() == "window") {
-                EXPECT_FALSE(trace.entries[i].Bool("visible"));
-            }
-        }
-
-        // The run went on with an empty holder: the frame is saved with a white content area.
-        const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
-        ASSERT_EQ(trace.Count("file"), 1u);
-        EXPECT_EQ(trace.Events("file")[0].Text("path"), output);
-        const auto saved = DecodeJpegFile(output);
-        EXPECT_EQ(saved->Width(), 600);
-        EXPECT_EQ(saved->Height(), 600);
-        EXPECT_GT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 254.0);
+        ExpectOneErrorBoxThenTheEnd(result, c.text, 3000);
         EXPECT_EQ(ReadBytes(source), c.bytes);
-        EXPECT_EQ(trace.entries.back().Event(), "exit");
-        EXPECT_EQ(trace.entries.back().Int("code"), 1);
+        EXPECT_EQ(ReadBytes(earlier), (std::vector<std::uint8_t> {1, 2, 3}));
     }
 }
 
-TEST_F(ProgramRunTest, SlideThatEndsUnderTheErrorBoxSavesThenLeavesTheWindowStanding)
+TEST_F(ProgramRunTest, EmptyBitmapFileLeavesTheFrameEmpty)
 {
-    const std::string source = pictures / "cat.jpg";
-    WriteBytes(source, {'B', 'M', 0, 0});
+    // A 0-byte bitmap is an empty picture: the frame is saved with a white content area.
+    const std::string source = pictures / "cat.bmp";
+    WriteBytes(source, {});
 
-    // The error box stays open for 2 s; the slide needs 0.66 s.
-    const ProgramResult result = Run({.arguments = {source}, .answers = "ok,ok", .answerDelayMs = 2000});
+    const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
 
-    EXPECT_EQ(result.exitStatus, 1);
-    const Trace& trace = result.trace;
-    const std::size_t file = trace.IndexOf("file");
-    const std::size_t completion = trace.IndexOf("box");
-    const std::size_t error = trace.IndexOf("box", completion + 1);
-    ASSERT_LT(error, trace.entries.size());
-    EXPECT_EQ(trace.entries[completion].Text("text"), CompletionAt600);
-    EXPECT_EQ(trace.entries[error].Text("kind"), "error");
-    EXPECT_LT(file, completion);
-    // The close at the finish only hid the window, which was not yet the main form; it is shown
-    // afterwards at its final place, with no more ticks, until its close box is clicked.
-    for (std::size_t i = 0; i < error; ++i) {
-        if (trace.entries[i].Event() == "window") {
-            EXPECT_FALSE(trace.entries[i].Bool("visible"));
-        }
-    }
-    const TraceEntry* last = WindowBefore(trace, trace.entries.size());
-    ASSERT_NE(last, nullptr);
-    EXPECT_TRUE(last->Bool("visible"));
-    EXPECT_EQ(PlaceOf(*last), (Place {202, 72}));
-    EXPECT_EQ(trace.CountBetween("tick", error, trace.entries.size()), 0u);
-    EXPECT_EQ(trace.entries.back().Event(), "exit");
-    EXPECT_EQ(trace.entries.back().Time(), trace.entries[error].Time() + 2000);
-}
-
-TEST_F(ProgramRunTest, EmptyPictureFileLeavesTheFrameEmpty)
-{
-    // A 0-byte bitmap is an empty picture. A 0-byte JPEG loads without a size and fails at its
-    // first draw, on the first tick: one error box, and the set-up runs again on the next tick.
-    const struct {
-        const char* name;
-        bool errorBox;
-    } cases[] = {{"cat.bmp", false}, {"cat.jpg", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string source = pictures / c.name;
-        WriteBytes(source, {});
-
-        const ProgramResult result = Run({.arguments = {source}, .answers = "ok,ok"});
-
-        EXPECT_EQ(result.exitStatus, c.errorBox ? 1 : 0);
-        const Trace& trace = result.trace;
-        const auto boxes = trace.Events("box");
-        ASSERT_EQ(boxes.size(), c.errorBox ? 2u : 1u);
-        if (c.errorBox) {
-            EXPECT_EQ(boxes[0].Text("kind"), "error");
-            EXPECT_EQ(boxes[0].Text("text").rfind("JPEG エラー #", 0), 0u) << boxes[0].Text("text");
-            const std::size_t firstTick = trace.IndexOf("tick");
-            EXPECT_EQ(boxes[0].Time(), trace.entries[firstTick].Time() + 500) << "opened by the first tick";
-        }
-        EXPECT_EQ(boxes.back().Text("text"), CompletionAt600);
-        const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
-        ASSERT_EQ(trace.Count("file"), 1u);
-        const auto saved = DecodeJpegFile(output);
-        EXPECT_EQ(saved->Width(), 600);
-        EXPECT_EQ(saved->Height(), 600);
-        EXPECT_GT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 254.0);
-    }
+    EXPECT_EQ(result.exitStatus, 0);
+    const auto boxes = result.trace.Events("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text("text"), CompletionAt600);
+    const auto saved = DecodeJpegFile(pictures / "Tessaro(OS9) ～ cat.jpg");
+    EXPECT_EQ(saved->Width(), 600);
+    EXPECT_EQ(saved->Height(), 600);
+    EXPECT_GT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 254.0);
 }
 
 TEST_F(ProgramRunTest, PictureWithAShortSideBelow30KeepsA30PixelWindow)
