@@ -16,6 +16,7 @@ namespace {
 constexpr const char* UsageText = R"(使い方: %PROGRAM% 画像ファイル
 画像ファイル (.bmp, .jpg, .jpeg) に枠を付けてウィンドウを画面に滑り込ませ、
 「Tessaro(OS9) ～ 名前.jpg」として画像と同じフォルダーに保存します。
+画像ファイルを複数渡すと、1 枚ずつ順に保存し、最後に結果をまとめて知らせます。
   %PROGRAM% --help     この説明を表示する
   %PROGRAM% --version  版を表示する
 
@@ -32,7 +33,7 @@ constexpr const char* UsageText = R"(使い方: %PROGRAM% 画像ファイル
   KELVANE_ANSWER_DELAY_MS  ボックスが答えられるまでの (仮想) 時間 (既定: 500)
   KELVANE_TRACE            トレース (JSON Lines) を書き出すファイル
 
-終了コード: 0、実行中にエラーボックスが出たときは 1。
+終了コード: 0、実行中にエラーボックスが出たとき (複数の画像では、保存しなかったものがあるとき) は 1。
 )";
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)

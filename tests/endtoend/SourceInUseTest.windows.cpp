@@ -1,6 +1,6 @@
 // A picture another program holds open for writing: Windows refuses to share it for reading, so
-// the run says it cannot open the file and goes on as for any picture it cannot load (the frame
-// stays empty and is saved); the picture itself is left as it was.
+// the run says it cannot open the file and ends as for any picture it cannot load, with nothing
+// saved; the picture itself is left as it was.
 #include "support/Folders.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
@@ -34,13 +34,12 @@ TEST(SourceInUse, APictureOpenForWritingElsewhereIsReportedAndLeftAsItWas)
     ::CloseHandle(writer);
 
     const auto boxes = result.trace.Events("box");
-    ASSERT_FALSE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text("kind"), "error");
     EXPECT_EQ(boxes[0].Text("text"), "ファイル " + source + " は開けません.");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(ReadBytes(source) == before);
-    EXPECT_EQ(
-        FolderNames(pictures.Path()), (std::vector<std::string> {"Tessaro(OS9) ～ 写真.jpg", "写真.jpg"}));
+    EXPECT_EQ(FolderNames(pictures.Path()), (std::vector<std::string> {"写真.jpg"}));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ root=$work/root
 dpkg -x "$deb" "$root"
 entry=$root/usr/share/applications/kelvane.desktop
 desktop-file-validate "$entry" || Fail "desktop entry does not validate"
-grep -qx 'Exec=kelvane %f' "$entry" || Fail "desktop entry does not pass the dropped file"
+grep -qx 'Exec=kelvane %F' "$entry" || Fail "desktop entry does not pass the dropped files"
 for type in image/jpeg image/bmp; do
     grep -q "^MimeType=.*$type;" "$entry" || Fail "desktop entry not offered for $type"
 done

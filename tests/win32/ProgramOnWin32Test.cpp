@@ -1,6 +1,8 @@
 // The whole program on the Win32 backend under Wine, started as a child process: the same file
-// and the same boxes as the headless run, the information page offered without a file (its
-// address opened once, by a stand-in browser), and a close during the slide saving nothing.
+// and the same boxes as the headless run, the window first seen wholly off screen, runs that
+// frame nothing ending by themselves after their one box, several pictures in one run, the
+// information page offered without a file (its address opened once, by a stand-in browser), and
+// a close during the slide saving nothing.
 #include "platform/backend/Backend.h"
 #include "platform/backend/win32/Win32Api.h"
 #include "support/Folders.h"
@@ -101,6 +103,103 @@ TEST(ProgramOnWin32, SavesTheSameFileAndShowsTheSameBoxesAsTheHeadlessRun)
     }
 }
 
+// Whether the first window event that shows the window has it wholly outside a 1024×768 screen
+// (Wine's screen without a display).
+bool FirstSeenWhollyOffScreen(const Trace& trace)
+{
+    for (const TraceEntry& window : trace.Events("window")) {
+        if (!window.Bool("visible"))
+            continue;
+        const long long left = window.Int("left"), top = window.Int("top");
+        return left + window.Int("width") <= 0 || top + window.Int("height") <= 0 || left >= 1024
+            || top >= 768;
+    }
+    return false;
+}
+
+TEST(ProgramOnWin32, WindowIsFirstSeenWhollyOffScreenFromEverySide)
+{
+    TempFolder folder, scratch;
+    SavePhotoBitmap(folder / "small.bmp", 300, 200);
+    for (const char* clock : {"10:15", "10:45", "09:00", "10:30"}) {
+        SCOPED_TRACE(clock);
+        ProgramRun run = DesktopRun("win32", {folder / "small.bmp"}, "ok");
+        run.clock = clock;
+        const ProgramResult result = RunProgram(run, scratch.Path());
+        EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+        EXPECT_TRUE(FirstSeenWhollyOffScreen(result.trace));
+        EXPECT_EQ(result.trace.Count("file"), 1u);
+    }
+}
+
+TEST(ProgramOnWin32, RunThatFramesNothingEndsByItselfAfterItsOneBox)
+{
+    TempFolder folder, scratch;
+    SavePhotoJpeg(folder / "holiday.png", 80, 60);
+    WriteBytes(folder / "noise.jpg", std::vector<std::uint8_t>(64, 0x5A));
+    WriteBytes(folder / "empty.jpg", {});
+    SavePhotoJpeg(folder / "taken.jpg", 80, 60);
+    std::filesystem::create_directory(Utf8Path(folder / "Tessaro(OS9) ～ taken.jpg"));
+    const struct {
+        const char* what;
+        std::string source;
+    } cases[] = {
+        {"not a picture", folder / "holiday.png"},
+        {"a missing file", folder / "missing.jpg"},
+        {"random bytes named .jpg", folder / "noise.jpg"},
+        {"an empty .jpg, failing at its first draw", folder / "empty.jpg"},
+        {"an output name that cannot be created", folder / "taken.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = FolderNames(folder.Path());
+        // Answered after 3 s, as people take their time.
+        ProgramRun run = DesktopRun("win32", {c.source}, "ok");
+        run.answerDelayMs = 3000;
+        const ProgramResult result = RunProgram(run, scratch.Path());
+        run.backend = "headless";
+        const ProgramResult headless = RunProgram(run, scratch.Path());
+
+        EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+        EXPECT_EQ(Boxes(result.trace), Boxes(headless.trace));
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text("kind"), "error");
+        EXPECT_EQ(result.trace.Count("file"), 0u);
+        ASSERT_EQ(result.trace.entries.back().Event(), "exit");
+        // A tick or two of the real clock after the answer, not a scripted click 3 s later.
+        EXPECT_LT(result.trace.entries.back().Time(), boxes[0].Time() + 1000);
+        EXPECT_EQ(FolderNames(folder.Path()), before);
+    }
+}
+
+TEST(ProgramOnWin32, SeveralPicturesAreSavedAsTheHeadlessRunSavesThemWithOneBox)
+{
+    TempFolder scratch;
+    std::vector<std::uint8_t> outputs[2][2];
+    std::vector<std::string> boxes[2];
+    const char* backends[] = {"headless", "win32"};
+    for (int i = 0; i < 2; ++i) {
+        TempFolder folder;
+        SavePhotoJpeg(folder / "a.jpg", 800, 600);
+        SavePhotoBitmap(folder / "b.bmp", 300, 200);
+        SavePhotoJpeg(folder / "c.png", 80, 60);
+        const ProgramResult result = RunProgram(
+            DesktopRun(backends[i], {folder / "a.jpg", folder / "c.png", folder / "b.bmp"}, "ok"),
+            scratch.Path());
+        EXPECT_EQ(result.exitStatus, 1) << backends[i] << ": " << result.errorOutput;
+        EXPECT_EQ(result.trace.Count("file"), 2u) << backends[i];
+        EXPECT_TRUE(FirstSeenWhollyOffScreen(result.trace)) << backends[i];
+        outputs[i][0] = ReadBytes(folder.Path() / Utf8Path("Tessaro(OS9) ～ a.jpg"));
+        outputs[i][1] = ReadBytes(folder.Path() / Utf8Path("Tessaro(OS9) ～ b.jpg"));
+        boxes[i] = Boxes(result.trace);
+    }
+    EXPECT_FALSE(outputs[1][0].empty());
+    EXPECT_TRUE(outputs[0][0] == outputs[1][0] && outputs[0][1] == outputs[1][1]);
+    EXPECT_EQ(boxes[1], boxes[0]);
+    EXPECT_EQ(boxes[1].size(), 1u);
+}
+
 TEST(ProgramOnWin32, WithoutAFileShowsBothBoxesAndOpensTheInformationPageOnceOnYes)
 {
     StandInBrowser browser;
@@ -139,7 +238,7 @@ TEST(ProgramOnWin32, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     // The scripted user would only answer the completion box, should the close come too late.
     ChildProcess program = StartProgram(DesktopRun("win32", {folder / "cat.jpg"}, "ok"), scratch.Path());
     ASSERT_TRUE(program.Started()) << program.Ending();
-    // The window is found as soon as it is shown at its parking place, before the slide starts.
+    // The window is found as soon as it shows, parked off screen, as the slide starts.
     HWND window = nullptr;
     for (int round = 0; round < 6000 && !window; ++round) {
         window = VisibleWindow(program.ProcessId());
