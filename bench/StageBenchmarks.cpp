@@ -1,6 +1,7 @@
 // Google Benchmark timings of the stages one run goes through, on pictures generated here:
-// header parse, region decode (baseline, progressive, restart markers), compose, encode and
-// the rows of an uncompressed bitmap file. The whole program is timed by compare.sh.
+// header parse, region decode (baseline, progressive, restart markers, a photo stored turned),
+// compose, encode and the rows of an uncompressed bitmap file. The whole program is timed by
+// compare.sh.
 #include "bench/SyntheticPicture.h"
 #include "platform/graphics/JpegDecoder.h"
 #include "platform/graphics/JpegEncoder.h"
@@ -29,7 +30,13 @@ constexpr int ShownWidth = 587;
 constexpr int ShownHeight = 571;
 constexpr int ClientSide = 600;
 
-enum class JpegKind { Baseline, Progressive, Restart };
+// Turned: baseline, stored a quarter turn from upright with EXIF orientation 6, as a phone held
+// upright stores its photos; the program shows it upright.
+enum class JpegKind { Baseline, Progressive, Restart, Turned };
+
+// An EXIF segment's payload: a little-endian TIFF header and IFD0 holding only the orientation, 6.
+constexpr JOCTET ExifOrientation6[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12,
+    0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
 
 // Compresses the synthetic picture row by row (quality 90, 4:2:0), as a camera would.
 std::vector<std::uint8_t> MakeJpeg(int width, int height, JpegKind kind)
@@ -52,6 +59,8 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, JpegKind kind)
     if (kind == JpegKind::Restart)
         info.restart_in_rows = 1;
     jpeg_start_compress(&info, TRUE);
+    if (kind == JpegKind::Turned)
+        jpeg_write_marker(&info, JPEG_APP0 + 1, ExifOrientation6, sizeof ExifOrientation6);
     const bench::SyntheticPicture picture(width, height);
     std::vector<std::uint8_t> row(std::size_t(width) * 3);
     JSAMPROW rows[1] = {row.data()};
@@ -90,7 +99,7 @@ const TemporaryFile& JpegFile(JpegKind kind)
     static std::map<JpegKind, std::unique_ptr<TemporaryFile>> files;
     auto& file = files[kind];
     if (!file) {
-        const char* suffixes[] = {"-baseline.jpg", "-progressive.jpg", "-restart.jpg"};
+        const char* suffixes[] = {"-baseline.jpg", "-progressive.jpg", "-restart.jpg", "-turned.jpg"};
         file = std::make_unique<TemporaryFile>(
             suffixes[int(kind)], MakeJpeg(PictureWidth, PictureHeight, kind));
     }
@@ -161,7 +170,9 @@ void HeaderParse(benchmark::State& state)
 }
 BENCHMARK(HeaderParse);
 
-// Load from the file and decode the centred region, as the program's one draw does.
+// Load from the file and decode the centred region, as the program's one draw does. The turned
+// photo's region is the upright picture's (4000×6000): its stored region, 571×587, is decoded and
+// written upright.
 void RegionDecode(benchmark::State& state)
 {
     const JpegKind kind = JpegKind(state.range(0));
@@ -173,13 +184,14 @@ void RegionDecode(benchmark::State& state)
         image.ReadRegion(CentredRegion(image.Width(), image.Height()), pixels.data(), ShownWidth);
         benchmark::DoNotOptimize(pixels.data());
     }
-    const char* labels[] = {"baseline", "progressive", "restart markers"};
+    const char* labels[] = {"baseline", "progressive", "restart markers", "baseline, EXIF orientation 6"};
     state.SetLabel(labels[state.range(0)]);
 }
 BENCHMARK(RegionDecode)
     ->Arg(int(JpegKind::Baseline))
     ->Arg(int(JpegKind::Progressive))
     ->Arg(int(JpegKind::Restart))
+    ->Arg(int(JpegKind::Turned))
     ->Unit(benchmark::kMillisecond);
 
 // Drawing an in-memory bitmap centred into the content area through a canvas: the clipping

@@ -25,7 +25,7 @@ seeds_of() {
     fuzz_bitmap_file)
         echo "$external/bmpsuite/b $external/bmpsuite/g $external/bmpsuite/q $external/bmpsuite/x"
         echo "$external/corpus/bmp $fixtures/bmp" ;;
-    fuzz_jpeg) echo "$external/corpus/jpeg $fixtures/jpeg" ;;
+    fuzz_jpeg) echo "$external/corpus/jpeg $fixtures/jpeg $root/tests/data/orientation" ;;
     fuzz_command_line) echo "$root/fuzz/seeds/command_line" ;;
     fuzz_file_names) echo "$root/fuzz/seeds/file_names" ;;
     esac

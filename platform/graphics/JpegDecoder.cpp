@@ -9,7 +9,9 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -135,6 +137,57 @@ void UseFileSource(jpeg_decompress_struct& info, const ReadOnlyFile& file)
     info.src = &source->manager;
 }
 
+// The first EXIF segment's payload, kept while the headers are read (libjpeg's client_data points
+// here). Its bytes lie in libjpeg's image pool: they last as long as the decompressor.
+struct ExifSegment {
+    const JOCTET* bytes = nullptr;
+    std::size_t size = 0;
+};
+
+// Copies the next `count` bytes of the current segment through the source manager, as libjpeg's
+// own marker readers do. Our sources never suspend: past the end of the data they give an
+// end-of-image marker, again and again.
+void ReadSegmentBytes(j_decompress_ptr info, JOCTET* to, std::size_t count)
+{
+    jpeg_source_mgr& source = *info->src;
+    while (count > 0) {
+        if (source.bytes_in_buffer == 0 && !(*source.fill_input_buffer)(info))
+            ERREXIT(info, JERR_CANT_SUSPEND);
+        const std::size_t piece = std::min(count, source.bytes_in_buffer);
+        std::memcpy(to, source.next_input_byte, piece);
+        source.next_input_byte += piece;
+        source.bytes_in_buffer -= piece;
+        to += piece;
+        count -= piece;
+    }
+}
+
+// libjpeg's reader of APP1 segments while the headers are read: keeps the first one that holds EXIF
+// data and passes over every other (XMP and the like), so that what is kept is one segment, 64 KB
+// at most, however many the file has.
+boolean KeepFirstExifSegment(j_decompress_ptr info)
+{
+    JOCTET length[2];
+    ReadSegmentBytes(info, length, 2);
+    // The length counts its own two bytes; a shorter one holds nothing, as libjpeg reads it too.
+    const std::size_t payloadSize = std::size_t(std::max(length[0] << 8 | length[1], 2) - 2);
+    auto& exif = *static_cast<ExifSegment*>(info->client_data);
+    std::array<JOCTET, ExifSignature.size()> start {};
+    const std::size_t startSize = std::min(payloadSize, start.size());
+    ReadSegmentBytes(info, start.data(), startSize);
+    if (exif.bytes || startSize < start.size() || start != ExifSignature) {
+        if (payloadSize > startSize)
+            (*info->src->skip_input_data)(info, long(payloadSize - startSize));
+        return TRUE;
+    }
+    auto* bytes = static_cast<JOCTET*>(
+        (*info->mem->alloc_large)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, payloadSize));
+    std::copy(start.begin(), start.end(), bytes);
+    ReadSegmentBytes(info, bytes + startSize, payloadSize - startSize);
+    exif = {bytes, payloadSize};
+    return TRUE;
+}
+
 // The input as CutRestartBand takes it.
 std::span<const std::uint8_t> Deref(std::span<const std::uint8_t> bytes)
 {
@@ -162,7 +215,6 @@ void StartReading(jpeg_decompress_struct& info, const JpegInput& input)
         jpeg_mem_src(&info, bytes->data(), static_cast<unsigned long>(bytes->size()));
     else
         UseFileSource(info, *std::get<const ReadOnlyFile*>(input));
-    jpeg_read_header(&info, TRUE);
 }
 
 // Greyscale pictures are quantized with dithering, which needs every row above the region
@@ -276,11 +328,15 @@ void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::u
 // The only places that call setjmp. Nothing with a destructor lives between setjmp and the
 // library calls, and nothing in them throws, so a long jump skips no cleanup.
 
-[[nodiscard]] bool ReadHeaderGuarded(Decompression& decompression, const JpegInput& input)
+[[nodiscard]] bool ReadHeaderGuarded(Decompression& decompression, const JpegInput& input, ExifSegment& exif)
 {
     if (setjmp(decompression.errors.jump))
         return false;
-    StartReading(decompression.info, input);
+    jpeg_decompress_struct& info = decompression.info;
+    StartReading(info, input);
+    info.client_data = &exif;
+    jpeg_set_marker_processor(&info, JPEG_APP0 + 1, KeepFirstExifSegment);
+    jpeg_read_header(&info, TRUE);
     return true;
 }
 
@@ -291,6 +347,7 @@ void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::u
         return false;
     jpeg_decompress_struct& info = decompression.info;
     StartReading(info, input);
+    jpeg_read_header(&info, TRUE);
     if (region.IsEmpty())
         return true;
     assert(region.right <= int(info.image_width) && region.bottom <= int(info.image_height));
@@ -307,11 +364,12 @@ void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::u
 JpegHeader ReadHeader(const JpegInput& input)
 {
     Decompression decompression;
-    if (!ReadHeaderGuarded(decompression, input))
+    ExifSegment exif;
+    if (!ReadHeaderGuarded(decompression, input, exif))
         throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
     const jpeg_decompress_struct& info = decompression.info;
-    return {
-        int(info.image_width), int(info.image_height), info.num_components == 1, info.progressive_mode != 0};
+    return {int(info.image_width), int(info.image_height), info.num_components == 1,
+        info.progressive_mode != 0, ReadExifOrientation({exif.bytes, exif.size})};
 }
 
 void DecodeWithLibrary(

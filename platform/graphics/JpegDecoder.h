@@ -2,6 +2,7 @@
 // Start with DecodeJpegRegion, which says how a region is decoded without the whole picture.
 #pragma once
 
+#include "platform/graphics/ExifOrientation.h"
 #include "platform/graphics/Types.h"
 #include "platform/runtime/ReadOnlyFile.h"
 
@@ -16,13 +17,17 @@ struct JpegHeader {
     int height = 0;
     bool grayscale = false; // one component
     bool progressive = false;
+    // From the first EXIF segment, 1–8 (see ExifOrientation.h); width and height are the stored
+    // picture's whatever it says.
+    int orientation = UprightOrientation;
 };
 
 // Compressed data may also lie in an open file, read from its start a piece at a time through
 // one small buffer, so that memory stays small whatever the file's size. Reading is as for the
 // same bytes in memory; a read failure is libjpeg's file-read error.
 
-// Parses the headers up to the first scan. Raises the JPEG error with libjpeg's message code.
+// Parses the headers up to the first scan. Raises the JPEG error with libjpeg's message code; an
+// EXIF segment that cannot be read is no error (its orientation is then 1).
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
 JpegHeader ReadJpegHeader(const ReadOnlyFile& file);
 
@@ -30,7 +35,8 @@ JpegHeader ReadJpegHeader(const ReadOnlyFile& file);
 // `destination + r * destinationStride`. Rows are written as they are decoded, so after an
 // error the rows decoded before it stay written and the rest are left untouched; the JPEG
 // error is then raised. Data that end early are no error: libjpeg fills in the rest.
-// The pixels equal those of a decode of the whole picture.
+// The pixels equal those of a decode of the whole picture. Region and pixels are the stored
+// picture's: the orientation is TJPEGImage's to apply.
 void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride);
 void DecodeJpegRegion(const ReadOnlyFile& file, const TRect& region, std::uint32_t* destination,

@@ -1,11 +1,14 @@
 // TJPEGImage: keeps the compressed file open (or the bytes it was given), decodes the region a
 // draw asks for straight into the draw's target, and encodes an assigned bitmap. The libjpeg
-// work is in JpegDecoder and JpegEncoder.
+// work is in JpegDecoder and JpegEncoder. A photo with an EXIF orientation is the upright picture
+// to everything outside: only Decode sees the stored one (PictureOrientation).
 #include "platform/graphics/TJPEGImage.h"
 
 #include "platform/graphics/JpegDecoder.h"
 #include "platform/graphics/JpegEncoder.h"
 #include "platform/graphics/JpegErrors.h"
+#include "platform/graphics/PictureOrientation.h"
+#include "platform/graphics/PixelBuffer.h"
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/runtime/AtomicFile.h"
@@ -26,6 +29,7 @@ struct TJPEGImage::State {
     // memory does not grow with the file (a decode reads it through a small buffer) — or the
     // bytes given to LoadFromBytes (none before anything is loaded).
     std::variant<std::vector<std::uint8_t>, ReadOnlyFile> compressed;
+    // The stored picture's size and orientation. The regions below are the upright picture's.
     JpegHeader header;
     // The first draw decodes straight into its target and keeps only its region's bounds; a later
     // draw inside that region decodes it once more into `decoded`, which then serves every draw
@@ -107,11 +111,13 @@ TJPEGImage::~TJPEGImage() = default;
 
 int TJPEGImage::Width() const
 {
-    return m_state->header.width;
+    const JpegHeader& header = m_state->header;
+    return SwapsSides(header.orientation) ? header.height : header.width;
 }
 int TJPEGImage::Height() const
 {
-    return m_state->header.height;
+    const JpegHeader& header = m_state->header;
+    return SwapsSides(header.orientation) ? header.width : header.height;
 }
 
 void TJPEGImage::Assign(const TBitmap& source)
@@ -213,6 +219,31 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
 }
 
 void TJPEGImage::Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    const JpegHeader& header = m_state->header;
+    if (header.orientation == UprightOrientation) {
+        DecodeStored(region, destination, destinationStride);
+        return;
+    }
+    // The stored region under the upright one is decoded into a buffer of its size and then written
+    // upright. After a failure, what was decoded before it is written all the same, as the rows of
+    // an upright picture stay written. The program's one draw (587×571) needs more than a megabyte:
+    // PixelBuffer gives that pages of its own, one fault to fill instead of hundreds.
+    const TRect stored = StoredRegion(header.orientation, region, header.width, header.height);
+    const std::size_t storedCount = std::size_t(stored.Width()) * std::size_t(stored.Height());
+    PixelBuffer storedPixels
+        = AllocatingOrOutOfMemory("JPEG pixels", [&] { return PixelBuffer(storedCount); });
+    try {
+        DecodeStored(stored, storedPixels.data(), stored.Width());
+    } catch (const Exception&) {
+        WriteUpright(header.orientation, storedPixels.data(), stored, destination, destinationStride);
+        throw;
+    }
+    WriteUpright(header.orientation, storedPixels.data(), stored, destination, destinationStride);
+}
+
+void TJPEGImage::DecodeStored(
+    const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     std::visit(
         [&](const auto& compressed) { DecodeJpegRegion(compressed, region, destination, destinationStride); },

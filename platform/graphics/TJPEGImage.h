@@ -1,5 +1,6 @@
 // A JPEG picture on libjpeg. Loading keeps the compressed file and parses only its headers;
-// pixels are decoded at the first draw, and only for the region the draw shows.
+// pixels are decoded at the first draw, and only for the region the draw shows. A photo stored
+// turned or mirrored (EXIF orientation) has the upright picture's size and pixels.
 #pragma once
 
 #include "platform/graphics/TGraphic.h"
@@ -39,7 +40,9 @@ public:
         const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) override;
 
 private:
+    // `region` of the upright picture; DecodeStored's is the stored picture's.
     void Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride);
+    void DecodeStored(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride);
 
     struct State;
     std::unique_ptr<State> m_state;

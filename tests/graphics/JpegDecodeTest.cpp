@@ -8,6 +8,7 @@
 #include "platform/runtime/Texts.h"
 
 #include "graphics/JpegTestTools.h"
+#include "support/ExifSegment.h"
 
 #include <jerror.h>
 
@@ -371,8 +372,10 @@ TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
         int components;
         bool progressive;
         bool mayFail; // progressive pictures need libjpeg's whole coefficient buffer
+        int orientation = 1; // EXIF's: 6 turns the stored region upright through a buffer of its own
     } cases[] = {
         {"20000×15000 baseline", 20000, 15000, 3, false, false},
+        {"20000×15000 baseline, stored a quarter turn (orientation 6)", 20000, 15000, 3, false, false, 6},
         {"65500×65500 baseline", 65500, 65500, 3, false, false},
         {"20000×15000 greyscale, read from the top", 20000, 15000, 1, false, false},
         {"65500×65500 progressive", 65500, 65500, 3, true, true},
@@ -387,6 +390,8 @@ TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
         bytes[frame + 6] = std::uint8_t(c.height);
         bytes[frame + 7] = std::uint8_t(c.width >> 8);
         bytes[frame + 8] = std::uint8_t(c.width);
+        if (c.orientation != 1)
+            bytes = WithApp1Segment(bytes, ExifSegment().Orientation(std::uint16_t(c.orientation)).Bytes());
         EXPECT_EXIT(DrawCentreWithLimitedMemory(bytes, c.mayFail), testing::ExitedWithCode(0), "");
     }
 }
