@@ -94,6 +94,6 @@ void TMainForm1::PromptForFile()
             {kv::TMsgDlgBtn::mbYes, kv::TMsgDlgBtn::mbNo}, 0)
         == kv::mrYes) {
         const std::string baseName = kv::ExtractFileName(kv::ChangeFileExt(kv::ParamStr(0), ""));
-        kv::ShellExecute(Handle(), "OPEN", InfoPageUrl + baseName, "", "", kv::SW_SHOW);
+        kv::ShellExecute(Handle(), "OPEN", InfoPageBaseAddress() + baseName, "", "", kv::SW_SHOW);
     }
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Packs the Linux build (configured with the prefix /usr) as a Debian package: the program, its
-# Qt desktop module, desktop entry and icon from `cmake --install`, plus a manual page and the
-# package's documents. Depends comes from dpkg-shlibdeps over a debian/ folder made in a
-# temporary directory (control, changelog, the staged files). Called by ./make-packages, which
-# sets SOURCE_DATE_EPOCH.
+# Qt desktop module, desktop entry, icon and information page (/usr/share/kelvane/) from
+# `cmake --install`, plus a manual page and the package's documents. Depends comes from
+# dpkg-shlibdeps over a debian/ folder made in a temporary directory (control, changelog, the
+# staged files). Called by ./make-packages, which sets SOURCE_DATE_EPOCH.
 # Usage: packaging/debian/pack.sh BUILD_FOLDER VERSION DIST_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

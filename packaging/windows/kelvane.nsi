@@ -1,9 +1,11 @@
-; The Windows installer: a per-user setup (no administrator rights) that puts kelvane.exe under
+; The Windows installer: a per-user setup (no administrator rights) that puts kelvane.exe and its
+; information page (kelvane-info.html, which the program opens from beside itself) under
 ; %LOCALAPPDATA%\Programs\Kelvane, adds the shortcuts a picture is dropped on (desktop, Start
 ; menu, Send To), offers the program in "Open with" for JPEG and bitmap files without taking over
 ; their default program, and registers an uninstaller that removes exactly these things again.
 ; Built by ./make-packages:
-;   makensis -DVERSION=1.0.0 -DPROGRAM=kelvane.exe -DICON=kelvane.ico -DOUTFILE=setup.exe kelvane.nsi
+;   makensis -DVERSION=1.0.0 -DPROGRAM=kelvane.exe -DPAGE=kelvane-info.html -DICON=kelvane.ico \
+;            -DESTIMATED_KB=... -DOUTFILE=setup.exe kelvane.nsi
 
 Unicode true
 ; 64-bit stubs: the program is 64-bit anyway, and a 64-bit Wine runs the installer as it is.
@@ -77,6 +79,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "© Kelvane developers"
 Section "Kelvane"
     SetOutPath "$INSTDIR"
     File "/oname=kelvane.exe" "${PROGRAM}"
+    File "/oname=kelvane-info.html" "${PAGE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; The shortcuts are drop targets: a picture dropped on one starts the program with its path.
@@ -130,6 +133,7 @@ Section "Uninstall"
 
     ; Only the files the installer put there; the folders go only when nothing else is in them.
     Delete "$INSTDIR\kelvane.exe"
+    Delete "$INSTDIR\kelvane-info.html"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     ; The per-user programs folder is made by the first program installed there.

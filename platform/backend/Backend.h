@@ -98,7 +98,8 @@ public:
     virtual BoxId OpenBox(const BoxRequest& request) = 0;
 
     virtual void Beep(unsigned type) = 0;
-    // Hands the address, as one argument, to the desktop's handler for web addresses.
+    // Hands the address, as one argument, to the desktop's handler for addresses. Which addresses
+    // come here is the shell's decision (platform/shell/AddressPolicy.h), not the backend's.
     virtual void OpenAddress(const std::string& address) = 0;
 };
 

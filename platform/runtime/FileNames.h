@@ -49,4 +49,8 @@ bool DirectoryExists(const std::string& name);
 bool IsRegularFile(const std::string& name);
 bool IsFolder(const std::string& name);
 
+// True when both names lead to one existing file (the same file, not equal contents), whatever
+// links and dot segments lie on the way.
+bool IsSameFile(const std::string& name, const std::string& other);
+
 } // namespace kv

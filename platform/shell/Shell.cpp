@@ -1,9 +1,11 @@
-// Beep and browser, handed to the backend and recorded in the trace.
+// Beep and browser, handed to the backend and recorded in the trace. Which addresses may reach
+// the browser is decided here, once for every backend (AddressPolicy).
 #include "platform/shell/Shell.h"
 
 #include "platform/backend/Trace.h"
 #include "platform/forms/TApplication.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/shell/AddressPolicy.h"
 
 namespace kv {
 
@@ -16,7 +18,8 @@ void MessageBeep(unsigned type)
 void ShellExecute(WindowId, const std::string& operation, const std::string& file, const std::string&,
     const std::string&, int)
 {
-    if (AnsiCompareText(operation, "OPEN") != 0)
+    // Anything else is dropped without a word: the result is not reported.
+    if (AnsiCompareText(operation, "OPEN") != 0 || !MayOpenAddress(file))
         return;
     TraceEvent("open", {{"address", file}});
     Application->GetBackend().OpenAddress(file);

@@ -13,8 +13,9 @@ inline constexpr int SW_SHOW = 5;
 // Sounds the desktop's beep; the type says which system sound (0: the default).
 void MessageBeep(unsigned type);
 
-// Opens `file` with the verb "OPEN": an address goes, as one argument, to the desktop's handler
-// for web addresses; it never passes through a shell. The result is not reported.
+// Opens `file` with the verb "OPEN": a web address or the program's own information page (see
+// MayOpenAddress) goes, as one argument, to the desktop's handler for addresses; it never passes
+// through a shell. Anything else is not opened. The result is not reported.
 void ShellExecute(WindowId owner, const std::string& operation, const std::string& file,
     const std::string& parameters, const std::string& directory, int showCommand);
 

@@ -11,11 +11,14 @@
 
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/Texts.h"
+#include "platform/shell/FileAddress.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +29,21 @@ namespace {
 using namespace kv::test;
 
 const std::string CompletionAt600 = "587 x 571 のTessaro形式で保存しました。";
+
+// A folder as the running program sees its own place: on POSIX every link resolved, as the
+// system reports the program's file.
+std::filesystem::path RealFolder(const std::filesystem::path& folder)
+{
+    return OnWindows ? folder : std::filesystem::canonical(folder);
+}
+
+// The file: address of the information page in `folder`.
+std::string PageAddressIn(const std::filesystem::path& folder)
+{
+    return kv::FileAddress(Utf8Text(RealFolder(folder) / "kelvane-info.html"), kv::SystemPathStyle());
+}
+
+const std::filesystem::path BuildFolder = Utf8Path(KELVANE_PROGRAM).parent_path();
 
 class ProgramRunTest : public testing::Test {
 protected:
@@ -236,7 +254,8 @@ TEST_F(ProgramRunTest, WindowIsFirstSeenWhollyOffScreenAndSlidesIn)
 
 TEST_F(ProgramRunTest, WithoutAFileItPromptsAndOffersTheInformationPage)
 {
-    const std::string address = "http://www.example.com/info.php?pf=w&sn=kelvane";
+    // The build's default: the page beside the built program, which takes the program's name.
+    const std::string address = PageAddressIn(BuildFolder) + "?pf=w&sn=kelvane";
     const struct {
         const char* what;
         std::optional<std::string> answers;
@@ -287,26 +306,71 @@ TEST_F(ProgramRunTest, WithoutAFileItPromptsAndOffersTheInformationPage)
     }
 }
 
+TEST_F(ProgramRunTest, TheBuildFolderHoldsTheInformationPageWithTheProgramsVersion)
+{
+    const std::filesystem::path page = BuildFolder / "kelvane-info.html";
+    ASSERT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    std::ifstream file(page, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    const ProgramResult version = Run({.arguments = {"--version"}});
+    const std::string number = version.output.substr(version.output.rfind(' ') + 1);
+    ASSERT_FALSE(number.empty());
+    EXPECT_NE(text.find("Kelvane <span id=\"version\">" + number.substr(0, number.find_first_of("\r\n"))),
+        std::string::npos);
+    EXPECT_EQ(text.find("@KELVANE_VERSION@"), std::string::npos) << "a version left unfilled";
+    // Self-contained: nothing is fetched from anywhere.
+    for (const char* fetch : {"src=", "<link", "url(", "@import"})
+        EXPECT_EQ(text.find(fetch), std::string::npos) << fetch;
+}
+
 TEST_F(ProgramRunTest, InformationAddressEndsInTheProgramFilesOwnName)
 {
     // Renamed, with a space, double-byte characters and two dots: the last extension goes and
-    // nothing is percent-encoded.
-    const std::string renamed = scratch / "写真 表示.v2.bin";
+    // the name is not percent-encoded. The page beside it lies in a folder whose name is.
+    const std::string folder = scratch / "配布 #1%";
+    std::filesystem::create_directory(Utf8Path(folder));
+    const std::string renamed = folder + (OnWindows ? "\\" : "/") + "写真 表示.v2.bin";
     std::filesystem::copy_file(KELVANE_PROGRAM, Utf8Path(renamed));
     std::filesystem::permissions(
         Utf8Path(renamed), std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::copy_file(BuildFolder / "kelvane-info.html", Utf8Path(folder) / "kelvane-info.html");
 
     const ProgramResult result = Run({.arguments = {}, .answers = "ok,yes", .program = renamed});
 
     EXPECT_EQ(result.exitStatus, 0);
     const auto opened = result.trace.Events("open");
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].Text("address"), "http://www.example.com/info.php?pf=w&sn=写真 表示.v2");
+    const std::string scratchAddress
+        = kv::FileAddress(Utf8Text(RealFolder(scratch.Path())), kv::SystemPathStyle());
+    EXPECT_EQ(opened[0].Text("address"),
+        scratchAddress + "/%E9%85%8D%E5%B8%83%20%231%25/kelvane-info.html?pf=w&sn=写真 表示.v2");
+}
+
+TEST_F(ProgramRunTest, WithoutThePageBesideItTheAddressIsWhereTheInstalledPageWouldBe)
+{
+    // The browser then says the page is missing: a damaged installation shows as one.
+    const std::string moved = scratch / (OnWindows ? "bin\\kelvane.exe" : "bin/kelvane");
+    std::filesystem::create_directory(scratch.Path() / "bin");
+    std::filesystem::copy_file(KELVANE_PROGRAM, Utf8Path(moved));
+    std::filesystem::permissions(
+        Utf8Path(moved), std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+
+    const ProgramResult result = Run({.arguments = {}, .answers = "ok,yes", .program = moved});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    const auto opened = result.trace.Events("open");
+    ASSERT_EQ(opened.size(), 1u);
+    const std::filesystem::path installed
+        = OnWindows ? scratch.Path() / "bin" : scratch.Path() / "share" / "kelvane";
+    std::filesystem::create_directories(installed);
+    EXPECT_EQ(opened[0].Text("address"), PageAddressIn(installed) + "?pf=w&sn=kelvane");
 }
 
 TEST_F(ProgramRunTest, InformationAddressNamesTheProgramAsStartedThroughALink)
 {
-    // The link's name is the one the user ran, whether started by its path or from its folder.
+    // The link's name is the one the user ran, whether started by its path or from its folder;
+    // the page is the one beside the program the link leads to.
     if (OnWindows)
         GTEST_SKIP() << "a program started through a symbolic link is POSIX's";
     const std::filesystem::path link = scratch.Path() / "my-frame";
@@ -327,7 +391,7 @@ TEST_F(ProgramRunTest, InformationAddressNamesTheProgramAsStartedThroughALink)
         EXPECT_EQ(result.exitStatus, 0);
         const auto opened = result.trace.Events("open");
         ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0].Text("address"), "http://www.example.com/info.php?pf=w&sn=my-frame");
+        EXPECT_EQ(opened[0].Text("address"), PageAddressIn(BuildFolder) + "?pf=w&sn=my-frame");
     }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package: its control fields (Depends as dpkg-shlibdeps found it), that it
-# holds the program, the desktop module, the desktop entry with the picture types, the icon and
-# the documents, that lintian finds no error, and that the program unpacked from it frames a
-# picture (headless) with every library it needs found.
+# holds the program, the desktop module, the desktop entry with the picture types, the icon, the
+# information page (with the version filled in) and the documents, that lintian finds no error,
+# and that the program unpacked from it frames a picture (headless) with every library it needs
+# found and, started without one, offers its own installed page.
 # Usage: tests/packaging/check-deb.sh kelvane_VERSION_amd64.deb VERSION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +22,7 @@ for dependency in libjpeg62-turbo libfreetype6 libfontconfig1 libqt6widgets6 qt6
 done
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
-for path in ./usr/bin/kelvane ./usr/lib/kelvane/libkelvane_qt.so \
+for path in ./usr/bin/kelvane ./usr/lib/kelvane/libkelvane_qt.so ./usr/share/kelvane/kelvane-info.html \
     ./usr/share/applications/kelvane.desktop ./usr/share/icons/hicolor/32x32/apps/kelvane.png \
     ./usr/share/man/man1/kelvane.1.gz ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz; do
     grep -qxF "$path" "$work/contents" || Fail "not in the package: $path"
@@ -48,4 +49,14 @@ mkdir -p "$work/写真"
 WritePicture "$work/写真/猫.bmp"
 KELVANE_BACKEND=headless "$root/usr/bin/kelvane" "$work/写真/猫.bmp" || Fail "the program exited with status $?"
 ExpectJpeg "$work/写真/Tessaro(OS9) ～ 猫.jpg"
+
+# Started without a picture and answered yes, the program opens the page installed with it,
+# found from its own place (here the unpacked tree).
+page=$(realpath "$root/usr/share/kelvane/kelvane-info.html")
+ExpectVersionedPage "$page" "$version"
+KELVANE_BACKEND=headless KELVANE_ANSWERS=ok,yes KELVANE_TRACE="$work/trace.jsonl" "$root/usr/bin/kelvane" \
+    2>/dev/null || Fail "the program without a picture exited with status $?"
+expected="$(FileAddress "$page")?pf=w&sn=kelvane"
+[[ "$(OpenedAddresses "$work/trace.jsonl")" == "$expected" ]] ||
+    Fail "opened '$(OpenedAddresses "$work/trace.jsonl")', not the installed page $expected"
 echo "Debian package: contents, control fields and a run as expected"

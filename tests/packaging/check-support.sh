@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Shared by the package checks: a picture to frame, and how a check looks at the result and fails.
+# Shared by the package checks: a picture to frame, the address of the information page, and how
+# a check looks at the result and fails.
 
 # WritePicture FILE: writes a 24-bit Windows bitmap of 40x30 pixels (blue rising and red falling
 # across, green rising down), built here so the checks need no fixture.
@@ -40,6 +41,37 @@ Le32() {
 ExpectJpeg() {
     [[ -f "$1" ]] || Fail "no saved picture: $1"
     [[ $(head -c 3 "$1" | od -An -tx1 | tr -d ' ') == ffd8ff ]] || Fail "not a JPEG: $1"
+}
+
+# FileAddress PATH: the file: address the program writes for an absolute path, POSIX's ("/usr/...")
+# or Windows' ("C:\..."): every byte but letters, digits, "-._~:" and the separators
+# percent-encoded (platform/shell/FileAddress.cpp).
+FileAddress() {
+    local LC_ALL=C path=${1//\\//} encoded="" character i
+    for ((i = 0; i < ${#path}; i++)); do
+        character=${path:i:1}
+        if [[ $character == [A-Za-z0-9._~:/-] ]]; then
+            encoded+=$character
+        else
+            encoded+=$(printf '%%%02X' "'$character")
+        fi
+    done
+    if [[ $encoded == /* ]]; then
+        printf 'file://%s' "$encoded"
+    else
+        printf 'file:///%s' "$encoded"
+    fi
+}
+
+# OpenedAddresses TRACE: the addresses a run opened, one a line, from its trace (KELVANE_TRACE).
+OpenedAddresses() {
+    sed -n 's/^.*"event":"open","address":"\(.*\)"}\r*$/\1/p' "$1"
+}
+
+# ExpectVersionedPage FILE VERSION: fails unless FILE is the information page with VERSION filled in.
+ExpectVersionedPage() {
+    [[ -f "$1" ]] || Fail "no information page: $1"
+    grep -qF "Kelvane <span id=\"version\">$2</span>" "$1" || Fail "the information page does not say version $2: $1"
 }
 
 Fail() {

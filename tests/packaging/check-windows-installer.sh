@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Windows setup program under Wine as a user would, uses the installed program and
 # uninstalls it again, in a Wine prefix and HOME of its own that are removed afterwards:
-# - setup /S puts kelvane.exe under %LOCALAPPDATA%\Programs\Kelvane, the desktop, Start menu and
-#   Send To shortcuts, the "Open with" registration and the uninstall entry, all in the user's
-#   profile and HKCU, without becoming any picture type's default program;
+# - setup /S puts kelvane.exe and its information page under %LOCALAPPDATA%\Programs\Kelvane, the
+#   desktop, Start menu and Send To shortcuts, the "Open with" registration and the uninstall
+#   entry, all in the user's profile and HKCU, without becoming any picture type's default program;
 # - the installed program, started as the registered command starts it, frames a picture with a
-#   Japanese name and saves the JPEG beside it;
+#   Japanese name and saves the JPEG beside it, and started without a picture it offers the page
+#   installed beside it;
 # - the uninstaller (/S) takes back every file and registry entry the setup made and nothing
 #   else: the user's profile, HKCU\Software\Classes (with a value another program keeps there)
 #   and the uninstall list are as they were before the installation.
-# Usage: tests/packaging/check-windows-installer.sh kelvane-VERSION-win64-setup.exe
+# Usage: tests/packaging/check-windows-installer.sh kelvane-VERSION-win64-setup.exe VERSION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 setup=$(realpath "$1")
+version=$2
 work=$(mktemp -d)
 export KELVANE_WINEPREFIX=$work/prefix KELVANE_WINE_HOME=$work/home
 # shellcheck source=scripts/windows-wine.sh
@@ -74,9 +76,11 @@ Snapshot >"$work/before"
 
 echo "Installing $(basename "$setup")"
 wine "$setup" /S </dev/null || Fail "setup /S exited with status $?"
-for file in "$installDir\\kelvane.exe" "$installDir\\uninstall.exe" "${shortcuts[@]}"; do
+page="$installDir\\kelvane-info.html"
+for file in "$installDir\\kelvane.exe" "$page" "$installDir\\uninstall.exe" "${shortcuts[@]}"; do
     [[ -f "$(UnixPath "$file")" ]] || Fail "not installed: $file"
 done
+ExpectVersionedPage "$(UnixPath "$page")" "$version"
 command="\"$installDir\\kelvane.exe\" \"%1\""
 application="$classes\\Applications\\kelvane.exe"
 [[ "$(RegValue "$application\\shell\\open\\command")" == "$command" ]] ||
@@ -104,6 +108,15 @@ KELVANE_BACKEND=headless wine "$program" "$picture" </dev/null ||
     Fail "the installed program exited with status $?"
 ExpectJpeg "$work/写真/Tessaro(OS9) ～ 猫.jpg"
 
+echo "Offering the installed information page"
+# The trace file is named for the program, in Windows' terms.
+KELVANE_BACKEND=headless KELVANE_ANSWERS=ok,yes KELVANE_TRACE="$(winepath -w "$work/trace.jsonl" 2>/dev/null)" \
+    wine "$program" </dev/null 2>/dev/null || Fail "the installed program without a picture exited with status $?"
+opened=$(OpenedAddresses "$work/trace.jsonl")
+expected="$(FileAddress "$page")?pf=w&sn=kelvane"
+# Windows names compare in any letter case; Wine may spell a folder as the disk has it.
+[[ "${opened,,}" == "${expected,,}" ]] || Fail "opened '$opened', not the installed page $expected"
+
 echo "Uninstalling"
 wine "$(UnixPath "$installDir\\uninstall.exe")" /S </dev/null || Fail "uninstall /S exited with status $?"
 # The uninstaller goes on in a copy of itself, so its own exit says nothing: wait for its work.
@@ -111,7 +124,7 @@ for ((i = 0; i < 300; i++)); do
     [[ -e "$(UnixPath "$installDir")" ]] || HasKey "$uninstallKey" || break
     sleep 0.1
 done
-for file in "$installDir" "${shortcuts[@]}"; do
+for file in "$page" "$installDir" "${shortcuts[@]}"; do
     [[ ! -e "$(UnixPath "$file")" ]] || Fail "left behind: $file"
 done
 for key in "$uninstallKey" "$application" "$classes\\Kelvane.Picture"; do

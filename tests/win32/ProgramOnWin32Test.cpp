@@ -1,8 +1,8 @@
 // The whole program on the Win32 backend under Wine, started as a child process: the same file
 // and the same boxes as the headless run, the window first seen wholly off screen, runs that
 // frame nothing ending by themselves after their one box, several pictures in one run, the
-// information page offered without a file (its address opened once, by a stand-in browser), and
-// a close during the slide saving nothing.
+// information page offered without a file (the page beside the program opened once, by a
+// stand-in browser), and a close during the slide saving nothing.
 #include "platform/backend/Backend.h"
 #include "platform/backend/win32/Win32Api.h"
 #include "support/Folders.h"
@@ -224,7 +224,15 @@ TEST(ProgramOnWin32, WithoutAFileShowsBothBoxesAndOpensTheInformationPageOnceOnY
         const auto opens = result.trace.Events("open");
         ASSERT_EQ(opens.size(), c.opened);
         if (c.opened) {
-            EXPECT_EQ(browser.Opened(1), std::vector<std::string> {"1\n" + opens[0].Text("address")});
+            // The page beside the program, opened by the shell as a file: the browser gets the
+            // page's own file address, the query left behind.
+            const std::string address = opens[0].Text("address");
+            EXPECT_TRUE(address.starts_with("file:///")) << address;
+            EXPECT_NE(address.find("/kelvane-info.html?pf=w&sn=kelvane"), std::string::npos) << address;
+            const auto started = browser.Opened(1);
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_TRUE(started[0].starts_with("1\nfile:///")) << started[0];
+            EXPECT_TRUE(started[0].ends_with("/kelvane-info.html")) << started[0];
         }
     }
     // Neither the run that said no nor the headless runs started anything.

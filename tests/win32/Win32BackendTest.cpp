@@ -4,12 +4,15 @@
 #include "platform/backend/win32/Win32Backend.h"
 
 #include "platform/backend/win32/Win32Api.h"
+#include "platform/shell/FileAddress.h"
+#include "support/TempFolder.h"
 #include "win32/StandInBrowser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -205,29 +208,31 @@ TEST(Win32Backend, WaitingEndsAtTheDeadlineOnItsMonotonicClock)
     EXPECT_TRUE(backend.TakeEvents().empty());
 }
 
-TEST(Win32Backend, HandsOnlyWebAddressesToTheShellAsOneArgument)
+TEST(Win32Backend, HandsTheAddressToTheShellAsOneArgument)
 {
+    // Which addresses come here is the shell's decision (tests/shell/AddressPolicyTest.cpp); the
+    // backend hands on what it is given.
     test::StandInBrowser browser;
     if (!browser.Ready())
         GTEST_SKIP() << "a real browser would start: only Wine's can be stood in for";
+    test::TempFolder folder;
+    const std::string page = folder / "kelvane-info.html";
+    std::ofstream(test::Utf8Path(page)) << "<!DOCTYPE html>";
     Win32Backend backend({});
-    const char* refused[] = {"calc.exe", "C:\\windows\\notepad.exe", "file:///C:/windows/notepad.exe",
-        "cmd /c echo", "javascript:alert(1)", "http:", "https//example.com"};
-    testing::internal::CaptureStderr();
-    for (const char* address : refused)
-        backend.OpenAddress(address);
-    const std::string complaints = testing::internal::GetCapturedStderr();
-    for (const char* address : refused)
-        EXPECT_NE(complaints.find(address), std::string::npos) << address << " not reported";
 
     backend.OpenAddress("https://example.com/kelvane?page=1&lang=ja");
     backend.OpenAddress("HTTP://example.com/upper");
-    auto opened = browser.Opened(2);
+    backend.OpenAddress(FileAddress(page, PathStyle::Windows) + "?pf=w&sn=kelvane");
+    auto opened = browser.Opened(3);
     std::sort(opened.begin(), opened.end());
+    ASSERT_EQ(opened.size(), 3u);
+    // The shell opens a file: address as the file itself, by its type's program: the browser gets
+    // the page's own file address (Wine's, with the system's path), the query left behind.
+    EXPECT_TRUE(opened[0].starts_with("1\nfile:///")) << opened[0];
+    EXPECT_TRUE(opened[0].ends_with("/kelvane-info.html")) << opened[0];
     // The shell writes the scheme in lower case; the rest arrives as given, in one argument.
-    EXPECT_EQ(opened,
-        (std::vector<std::string> {
-            "1\nhttp://example.com/upper", "1\nhttps://example.com/kelvane?page=1&lang=ja"}));
+    EXPECT_EQ(opened[1], "1\nhttp://example.com/upper");
+    EXPECT_EQ(opened[2], "1\nhttps://example.com/kelvane?page=1&lang=ja");
 }
 
 } // namespace

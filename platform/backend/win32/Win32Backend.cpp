@@ -28,14 +28,14 @@ std::int64_t PerformanceCounter()
     return value.QuadPart;
 }
 
-bool IsWebAddress(std::string_view address)
+// What the shell is given for an address. A file: address goes without its query and fragment:
+// the shell opens it as a file by its type's program, and would take "?..." for part of the name.
+std::string_view ShellTarget(std::string_view address)
 {
-    const auto startsWith = [address](std::string_view scheme) {
-        return address.size() > scheme.size()
-            && std::equal(scheme.begin(), scheme.end(), address.begin(),
-                [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b); });
-    };
-    return startsWith("http://") || startsWith("https://");
+    const bool fileAddress = address.size() >= 5
+        && std::equal(address.begin(), address.begin() + 5,
+            "file:", [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
+    return fileAddress ? address.substr(0, address.find_first_of("?#")) : address;
 }
 
 } // namespace
@@ -214,13 +214,8 @@ void Win32Backend::Beep(unsigned type)
 
 void Win32Backend::OpenAddress(const std::string& address)
 {
-    // The shell would run anything it is given; only web addresses go to it.
-    if (!IsWebAddress(address)) {
-        std::fprintf(stderr, "kelvane: not a web address, not opened: %s\n", address.c_str());
-        return;
-    }
-    const auto result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", WideFromUtf8(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
+        nullptr, L"open", WideFromUtf8(ShellTarget(address)).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
         std::fprintf(
             stderr, "kelvane: the browser cannot be started for %s (%d)\n", address.c_str(), int(result));
