@@ -78,6 +78,13 @@ TEST(ProgramOnWin32, SavesTheSameFileAndShowsTheSameBoxesAsTheHeadlessRun)
     } pictures[] = {
         {"cat.jpg", [](const std::string& path, int w, int h) { SavePhotoJpeg(path, w, h); }, 800, 600},
         {"small.bmp", SavePhotoBitmap, 300, 200},
+        // A photo stored sideways with its orientation tag: framed upright on both.
+        {"turned.jpg",
+            [](const std::string& path, int, int) {
+                std::filesystem::copy_file(
+                    std::filesystem::path(KELVANE_TEST_DATA) / "orientation/photo-6.jpg", Utf8Path(path));
+            },
+            0, 0},
     };
     TempFolder scratch;
     for (const auto& picture : pictures) {

@@ -2,7 +2,10 @@
 // Under Wine the shell hands web addresses to winebrowser, which starts the first command of
 // HKCU\Software\Wine\WineBrowser\Browsers; while this object lives that command is a small shell
 // script of ours, so nothing is ever started. Not under Wine there is nothing to stand in for a
-// real browser: Ready() is false and the test must not open an address.
+// real browser: Ready() is false and the test must not open an address. A page on disk reaches the
+// browser through the .html file type, which Windows always has and a new Wine prefix lacks: while
+// this object lives .html files are Wine's htmlfile type, opened by winebrowser (Wine reads file
+// types from the machine's classes only).
 #pragma once
 
 #include "platform/backend/win32/Win32Api.h"
@@ -56,6 +59,16 @@ public:
             m_earlier = std::make_pair(type, std::wstring(earlier, size / sizeof(wchar_t)));
         ::RegSetValueExW(m_key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
             DWORD((command.size() + 1) * sizeof(wchar_t)));
+        DWORD disposition = 0;
+        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, HtmlTypeKeyName, 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                nullptr, &m_htmlType, &disposition)
+                == ERROR_SUCCESS
+            && disposition == REG_CREATED_NEW_KEY) {
+            static constexpr wchar_t htmlFile[] = L"htmlfile";
+            ::RegSetValueExW(
+                m_htmlType, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(htmlFile), sizeof htmlFile);
+            m_createdHtmlType = true;
+        }
         m_ready = true;
     }
 
@@ -69,6 +82,11 @@ public:
             else
                 ::RegDeleteValueW(m_key, L"Browsers");
             ::RegCloseKey(m_key);
+        }
+        if (m_htmlType) {
+            ::RegCloseKey(m_htmlType);
+            if (m_createdHtmlType)
+                ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, HtmlTypeKeyName);
         }
         std::error_code ignored;
         if (!m_folder.empty())
@@ -97,6 +115,7 @@ public:
 
 private:
     static constexpr const wchar_t* KeyName = L"Software\\Wine\\WineBrowser";
+    static constexpr const wchar_t* HtmlTypeKeyName = L"Software\\Classes\\.html";
 
     std::vector<std::string> Records() const
     {
@@ -117,6 +136,8 @@ private:
     bool m_ready = false;
     HANDLE m_lock = nullptr;
     HKEY m_key = nullptr;
+    HKEY m_htmlType = nullptr;
+    bool m_createdHtmlType = false;
     std::optional<std::pair<DWORD, std::wstring>> m_earlier;
     std::filesystem::path m_folder;
 };
