@@ -319,14 +319,8 @@ TEST(JpegDecode, EmptyFileLoadsWithoutSizeAndItsFirstDrawFails)
 
 TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
 {
-    // A later scan of a progressive file asks for coefficients 5 to 2: libjpeg rejects the
-    // progression when it reads the scans, before any row comes out.
-    auto bytes = MakeJpeg({.width = 40, .height = 24, .progressive = true});
-    const std::size_t secondScan = FindMarker(bytes, 0xDA, FindMarker(bytes, 0xDA) + 2);
-    ASSERT_NE(secondScan, std::string::npos);
-    const std::size_t spectral = secondScan + 4 + 1 + 2 * bytes[secondScan + 4];
-    bytes[spectral] = 5;
-    bytes[spectral + 1] = 2;
+    const auto bytes = ProgressiveJpegWithBadSecondScan();
+    ASSERT_FALSE(bytes.empty());
 
     TJPEGImage image;
     image.LoadFromBytes(bytes);

@@ -212,4 +212,18 @@ inline std::vector<std::uint32_t> Crop(
     return part;
 }
 
+// A 40×24 progressive JPEG whose second scan asks for coefficients 5 to 2: libjpeg rejects the
+// progression when it reads the scans, before any row comes out.
+inline std::vector<std::uint8_t> ProgressiveJpegWithBadSecondScan()
+{
+    auto bytes = MakeJpeg({.width = 40, .height = 24, .progressive = true});
+    const std::size_t secondScan = FindMarker(bytes, 0xDA, FindMarker(bytes, 0xDA) + 2);
+    if (secondScan == std::string::npos)
+        return {};
+    const std::size_t spectral = secondScan + 4 + 1 + 2 * bytes[secondScan + 4];
+    bytes[spectral] = 5;
+    bytes[spectral + 1] = 2;
+    return bytes;
+}
+
 } // namespace kv::test
