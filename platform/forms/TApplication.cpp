@@ -47,6 +47,7 @@ void TApplication::UseBackend(std::unique_ptr<Backend> backend)
     SetFileWrittenObserver([](const std::string& path, std::uintmax_t bytes) {
         TraceEvent("file", {{"path", path}, {"bytes", (long long)bytes}});
     });
+    SetFontOpenedObserver([](const std::string& path) { TraceEvent("font", {{"path", path}}); });
 }
 
 Backend& TApplication::GetBackend()
@@ -233,6 +234,7 @@ int TApplication::Shutdown()
         TraceEvent("exit", {{"code", code}});
         CloseTrace();
         SetFileWrittenObserver(nullptr);
+        SetFontOpenedObserver(nullptr);
         m_backend.reset();
     }
     m_title.clear();
