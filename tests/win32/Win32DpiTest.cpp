@@ -1,7 +1,8 @@
 // The Win32 backend at the screen's scale, whatever it is (96 DPI in the usual test prefix, 144
 // in the one of tests/win32/program-at-high-dpi.sh, which sets KELVANE_TEST_DPI): the process is
 // aware of each monitor's DPI as the program's manifest says, a window's client area is exactly
-// the pixels asked for inside a frame of that DPI, and a box speaks in that DPI's message font.
+// the pixels asked for inside a frame of that DPI (also when the window moves to a monitor of
+// another scale), and a box speaks in that DPI's message font.
 #include "platform/backend/win32/Win32Backend.h"
 
 #include "platform/backend/win32/Win32Api.h"
@@ -68,6 +69,28 @@ TEST(Win32Dpi, TheClientAreaIsTheAskedPixelsInAFrameOfTheWindowsDpi)
         EXPECT_EQ(frame.top, -expectedOuter.top);
         EXPECT_EQ(frame.left, -expectedOuter.left);
     }
+}
+
+TEST(Win32Dpi, MovingToAMonitorOfAnotherScaleKeepsTheClientPixels)
+{
+    Win32Backend backend;
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 149, 120);
+    const HWND handle = Handle(backend, window);
+    backend.SetWindowVisible(window, true);
+    RECT before {};
+    ::GetWindowRect(handle, &before);
+    // The system suggests the window scaled by the new monitor's factor (here 1.5) where it now is.
+    RECT suggested {
+        40, 30, 40 + (before.right - before.left) * 3 / 2, 30 + (before.bottom - before.top) * 3 / 2};
+    const UINT dpi = ::GetDpiForWindow(handle);
+    ::SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT client {}, outer {};
+    ::GetClientRect(handle, &client);
+    ::GetWindowRect(handle, &outer);
+    EXPECT_EQ(client.right, 149);
+    EXPECT_EQ(client.bottom, 120);
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
 }
 
 TEST(Win32Dpi, ABoxSpeaksInTheMessageFontOfItsDpi)

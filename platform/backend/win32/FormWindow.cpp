@@ -197,14 +197,13 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
         return 0;
     }
     case WM_DPICHANGED: {
-        // Moved onto a monitor of another scale: the frame takes the new scale and the client
-        // area keeps its pixels (the system's suggestion would scale them). The platform's next
-        // move places the window exactly; until then it stays where the system suggests.
+        // Moved onto a monitor of another scale: the frame takes the window's new DPI and the
+        // client area keeps its pixels (the system's suggestion would scale them). The platform's
+        // next move places the window exactly; until then it stays where the system suggests.
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        const RECT outer = OuterRectForDpi(
-            self->m_style, self->m_extendedStyle, self->m_clientWidth, self->m_clientHeight, HIWORD(wParam));
-        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, outer.right - outer.left,
-            outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE outer = self->OuterSize(self->m_clientWidth, self->m_clientHeight);
+        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+            SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_ERASEBKGND:
