@@ -8,7 +8,6 @@
 #include "platform/backend/ScriptedUser.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
