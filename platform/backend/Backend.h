@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,10 @@ public:
     // A negative deadline waits for the next event only.
     virtual void WaitUntil(std::int64_t deadlineMs) = 0;
     virtual std::vector<BackendEvent> TakeEvents() = 0;
+    // What to run, now and then, while the system holds the thread in a loop of its own (the user
+    // drags a window by its caption, or holds its system menu open): the platform's loop, so that
+    // timers keep ticking. A backend whose waiting is never taken over ignores it.
+    virtual void SetSystemLoopHandler(std::function<void()>) { }
 
     virtual ScreenSize PrimaryScreenSize() = 0;
 
@@ -96,6 +102,13 @@ public:
 
     // Opens a modal box without blocking; its answer arrives as a BoxAnswered event.
     virtual BoxId OpenBox(const BoxRequest& request) = 0;
+
+    // The two things a user at the desktop does for a scripted run (ScriptedBackend.h decides
+    // when): press one of an open box's buttons, by its index in the request (none: the box's
+    // close box), and click a window's close box. Each answers as the real click would, through
+    // the usual events.
+    virtual void PressBoxButton(BoxId box, std::optional<std::size_t> button) = 0;
+    virtual void ClickCloseBox(WindowId window) = 0;
 
     virtual void Beep(unsigned type) = 0;
     // Hands the address, as one argument, to the desktop's handler for addresses. Which addresses

@@ -4,12 +4,14 @@
 #include "platform/backend/BackendFactory.h"
 
 #include "platform/backend/DesktopBackend.h"
+#include "platform/backend/ScriptedBackend.h"
 #include "platform/backend/Settings.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/runtime/Exception.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace kv {
 
@@ -24,13 +26,21 @@ std::unique_ptr<Backend> CreateBackend()
         error = "not available on this system";
     else if (DesktopAvailable())
         if (auto backend = CreateDesktopBackend(error))
-            return backend;
+            return WithScriptedUserFromSettings(std::move(backend));
     if (choice != BackendChoice::Auto) {
         std::fprintf(stderr, "kelvane: the desktop backend cannot start: %s\n", error.c_str());
         throw Exception("", "desktop backend unavailable");
     }
     std::fprintf(stderr, "kelvane: the desktop backend cannot start (%s); running headless\n", error.c_str());
     return std::make_unique<HeadlessBackend>();
+}
+
+std::unique_ptr<Backend> WithScriptedUserFromSettings(std::unique_ptr<Backend> desktop)
+{
+    if (!desktop || !AnswersScripted())
+        return desktop;
+    return std::make_unique<ScriptedBackend>(
+        std::move(desktop), ScriptedUser(AnswersSetting(), AnswerDelaySetting()));
 }
 
 } // namespace kv

@@ -11,4 +11,8 @@ class Backend;
 // desktop backend cannot start; `auto` then says so on standard error and runs headless.
 std::unique_ptr<Backend> CreateBackend();
 
+// The desktop as it is, or with the scripted user in front of it when KELVANE_ANSWERS asks for
+// one (answers and delay from KELVANE_ANSWERS and KELVANE_ANSWER_DELAY_MS).
+std::unique_ptr<Backend> WithScriptedUserFromSettings(std::unique_ptr<Backend> desktop);
+
 } // namespace kv

@@ -20,7 +20,7 @@ bool DesktopAvailable()
 std::unique_ptr<Backend> CreateDesktopBackend(std::string& error)
 {
     try {
-        return std::make_unique<Win32Backend>(Win32OptionsFromSettings());
+        return std::make_unique<Win32Backend>();
     } catch (const std::exception& failure) {
         error = failure.what();
         return nullptr;

@@ -1,6 +1,7 @@
 // The scripted user of a run with nobody at the desktop, shared by every backend: it answers each
 // box with the next answer of its script after a delay, and clicks the close box of a window left
-// standing when nothing else would ever happen. A backend only carries out what it chooses.
+// standing when nothing else would ever happen. This file holds its choices; ScriptedBackend.h
+// carries them out at their time through a desktop's two verbs.
 #pragma once
 
 #include "platform/backend/Backend.h"

@@ -146,6 +146,11 @@ std::vector<ScriptedAnswer> AnswersSetting()
     }
 }
 
+bool AnswersScripted()
+{
+    return !Environment("KELVANE_ANSWERS").empty();
+}
+
 std::int64_t AnswerDelaySetting()
 {
     const std::string_view value = Environment("KELVANE_ANSWER_DELAY_MS");

@@ -1,4 +1,4 @@
-// The KELVANE_* environment settings shared by both backends. An unknown or malformed value is
+// The KELVANE_* environment settings, read above the backends. An unknown or malformed value is
 // reported on standard error and the default is used.
 #pragma once
 
@@ -20,6 +20,8 @@ BackendChoice BackendSetting(); // KELVANE_BACKEND
 int ScreenWidthSetting(); // KELVANE_SCREEN, default 1024x768
 int ScreenHeightSetting();
 std::vector<ScriptedAnswer> AnswersSetting(); // KELVANE_ANSWERS; empty: each box's cancel button
+// Whether KELVANE_ANSWERS is set: a desktop run then has the scripted user too.
+bool AnswersScripted();
 std::int64_t AnswerDelaySetting(); // KELVANE_ANSWER_DELAY_MS, default 500
 
 } // namespace kv

@@ -43,9 +43,11 @@ void TApplication::UseBackend(std::unique_ptr<Backend> backend)
     m_terminated = false;
     m_errorShown = false;
     OpenTrace(*m_backend);
+    m_backend->SetSystemLoopHandler([this] { RunInsideSystemLoop(); });
     SetFileWrittenObserver([](const std::string& path, std::uintmax_t bytes) {
         TraceEvent("file", {{"path", path}, {"bytes", (long long)bytes}});
     });
+    SetFontOpenedObserver([](const std::string& path) { TraceEvent("font", {{"path", path}}); });
 }
 
 Backend& TApplication::GetBackend()
@@ -109,6 +111,21 @@ void TApplication::HandleBackendEvents()
             break;
         }
     }
+}
+
+// The system's own loop holds the thread (a caption held or dragged): what our loop would do
+// now, without waiting, so that the slide goes on at its pace whatever the user does. A box
+// opened from a tick runs its nested loop from here, inside the system's, as it would from any
+// tick.
+void TApplication::RunInsideSystemLoop()
+{
+    if (!m_backend)
+        return;
+    HandleBackendEvents();
+    // At most one round of the timers: the system's loop needs the thread back between rounds.
+    for (std::size_t round = m_timers.size(); round > 0 && DispatchDueTimer(); --round)
+        HandleBackendEvents();
+    RepaintForms();
 }
 
 TForm* TApplication::FormOfWindow(WindowId window) const
@@ -217,6 +234,7 @@ int TApplication::Shutdown()
         TraceEvent("exit", {{"code", code}});
         CloseTrace();
         SetFileWrittenObserver(nullptr);
+        SetFontOpenedObserver(nullptr);
         m_backend.reset();
     }
     m_title.clear();

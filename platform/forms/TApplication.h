@@ -90,6 +90,7 @@ public:
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
     void HandleBackendEvents();
+    void RunInsideSystemLoop();
     TForm* FormOfWindow(WindowId window) const;
     bool DispatchDueTimer();
     void RepaintForms();

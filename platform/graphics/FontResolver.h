@@ -23,7 +23,8 @@ std::optional<FontFile> FindFontFamily(std::string_view family);
 // the best match for Japanese text. Empty only when no font is installed at all.
 std::optional<FontFile> ResolveScreenFont(std::string_view family);
 
-// The best font for Japanese text that has a glyph for `codePoint`, if any has.
+// The best font for Japanese text that has a glyph for `codePoint`, if any has. On Windows only a
+// short list of families for that kind of character is looked at, never every installed font.
 std::optional<FontFile> FallbackFontFor(char32_t codePoint);
 
 } // namespace kv

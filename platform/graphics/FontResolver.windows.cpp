@@ -1,10 +1,13 @@
-// Font lookup among the system's fonts: the registry's font list (the machine's, then the user's)
-// and the files of the Fonts folder. A face's families are read by FreeType from the font itself
-// (its English and Japanese names), so "ＭＳ Ｐゴシック" and "MS PGothic" both find msgothic.ttc's
-// proportional face. Files whose registry name mentions a wanted family are opened first; the
-// whole list is read only when no such file has the family.
+// Font lookup among the system's fonts without opening them all. The registry's font list (the
+// machine's, then the user's per-user fonts) names each file by its families' English names, as
+// "MS Gothic & MS UI Gothic & MS PGothic (TrueType)"; a family asked for by its Japanese name is
+// looked for under its other name too (KnownFamilies). Only the files listed under a wanted name
+// are opened, each once, and FreeType reads their own family names to confirm which face it is.
+// Characters the screen font lacks come from a short list of families for that kind of character,
+// never from a search through every installed font.
 #include "platform/graphics/FontResolver.h"
 
+#include "platform/graphics/FontFace.h"
 #include "platform/runtime/WideText.h"
 
 #include <windows.h>
@@ -17,8 +20,9 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -27,19 +31,72 @@ namespace kv {
 namespace {
 
 constexpr std::array<std::string_view, 3> ScreenFamilies {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
-// Characters a font for Japanese text has: hiragana and a common kanji.
-constexpr std::array<char32_t, 2> JapaneseSample {U'あ', U'漢'};
+
+// Families known by two names: the font's own Japanese name and the English one the registry
+// lists it under (or the other way round, for fonts whose registry entry is Japanese).
+struct FamilyNames {
+    std::string_view japanese;
+    std::string_view english;
+};
+constexpr FamilyNames KnownFamilies[] = {
+    {"ＭＳ Ｐゴシック", "MS PGothic"},
+    {"ＭＳ ゴシック", "MS Gothic"},
+    {"ＭＳ Ｐ明朝", "MS PMincho"},
+    {"ＭＳ 明朝", "MS Mincho"},
+    {"メイリオ", "Meiryo"},
+    {"游ゴシック", "Yu Gothic"},
+    {"游ゴシック UI", "Yu Gothic UI"},
+    {"IPA Pゴシック", "IPAPGothic"},
+    {"IPAゴシック", "IPAGothic"},
+};
+
+// For text in Japanese when none of the screen families is installed, in order of preference.
+constexpr std::string_view JapaneseFamilies[]
+    = {"Meiryo", "Yu Gothic UI", "Yu Gothic", "MS UI Gothic", "MS Gothic", "IPAGothic", "Noto Sans JP"};
+// Where a character the screen font lacks is looked for: pictographs in the emoji fonts, anything
+// else in the Japanese families and then the fonts with the widest coverage.
+constexpr std::string_view PictographFamilies[] = {"Segoe UI Emoji", "Segoe UI Symbol"};
+constexpr std::string_view OtherFamilies[] = {"Meiryo", "Yu Gothic UI", "MS UI Gothic", "MS Gothic",
+    "IPAGothic", "Segoe UI Symbol", "Segoe UI", "Arial Unicode MS", "Arial", "DejaVu Sans"};
+
+bool IsPictograph(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF)
+        || c == 0xFE0F || c == 0x200D;
+}
 
 struct RegisteredFont {
-    std::wstring entryName; // the registry's name, such as "MS Gothic & MS PGothic (TrueType)"
+    std::vector<std::wstring> names; // the registry entry's family names, lower case
     std::string path;
 };
 
 struct InstalledFace {
     FontFile file;
     std::vector<std::string> families;
-    bool japanese = false;
 };
+
+std::wstring Lower(std::wstring_view text)
+{
+    std::wstring lower(text);
+    for (wchar_t& c : lower)
+        c = wchar_t(std::towlower(c));
+    return lower;
+}
+
+// "MS Gothic & MS UI Gothic & MS PGothic (TrueType)" names three families.
+std::vector<std::wstring> EntryFamilies(std::wstring_view entry)
+{
+    if (const auto kind = entry.rfind(L" ("); kind != std::wstring_view::npos && entry.ends_with(L")"))
+        entry = entry.substr(0, kind);
+    std::vector<std::wstring> names;
+    for (;;) {
+        const auto separator = entry.find(L" & ");
+        names.push_back(Lower(entry.substr(0, separator)));
+        if (separator == std::wstring_view::npos)
+            return names;
+        entry.remove_prefix(separator + 3);
+    }
+}
 
 std::wstring FontsFolder()
 {
@@ -76,29 +133,9 @@ void ReadFontList(HKEY root, const std::wstring& fontsFolder, std::vector<Regist
             continue;
         if (!IsAbsolute(file))
             file = fontsFolder + L"\\" + file;
-        fonts.push_back({std::wstring(name.data(), nameLength), Utf8FromWide(file)});
+        fonts.push_back({EntryFamilies(std::wstring_view(name.data(), nameLength)), Utf8FromWide(file)});
     }
     ::RegCloseKey(key);
-}
-
-void ReadFontsFolder(const std::wstring& fontsFolder, std::vector<RegisteredFont>& fonts)
-{
-    WIN32_FIND_DATAW entry {};
-    const HANDLE search = ::FindFirstFileW((fontsFolder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = entry.cFileName;
-        const auto dot = name.rfind(L'.');
-        if (dot == std::wstring::npos || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        std::wstring extension = name.substr(dot);
-        for (wchar_t& c : extension)
-            c = wchar_t(std::towlower(c));
-        if (extension == L".ttf" || extension == L".ttc" || extension == L".otf" || extension == L".otc")
-            fonts.push_back({name, Utf8FromWide(fontsFolder + L"\\" + name)});
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
 }
 
 // A family name from the font's name table: UTF-16 big-endian in the Microsoft platform's entries.
@@ -112,10 +149,26 @@ std::string NameText(const FT_SfntName& name)
 
 bool SameFamily(std::string_view a, std::string_view b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-    });
+    return Lower(WideFromUtf8(a)) == Lower(WideFromUtf8(b));
 }
+
+// The names a family may be listed or found under: itself and its other known name.
+std::vector<std::string_view> NamesOf(std::string_view family)
+{
+    std::vector<std::string_view> names {family};
+    for (const FamilyNames& known : KnownFamilies) {
+        if (SameFamily(known.japanese, family))
+            names.push_back(known.english);
+        else if (SameFamily(known.english, family))
+            names.push_back(known.japanese);
+    }
+    return names;
+}
+
+struct FaceDeleter {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 class FontCatalogue {
 public:
@@ -125,86 +178,69 @@ public:
         const std::wstring fontsFolder = FontsFolder();
         ReadFontList(HKEY_LOCAL_MACHINE, fontsFolder, m_registered);
         ReadFontList(HKEY_CURRENT_USER, fontsFolder, m_registered);
-        ReadFontsFolder(fontsFolder, m_registered);
     }
     ~FontCatalogue()
     {
+        m_openFaces.clear();
         if (m_libraryReady)
             FT_Done_FreeType(m_library);
     }
     FontCatalogue(const FontCatalogue&) = delete;
     FontCatalogue& operator=(const FontCatalogue&) = delete;
 
+    // The face of this family among the files listed under one of its names.
     std::optional<FontFile> Family(std::string_view family)
     {
-        // Files whose registry name mentions the family first: usually the answer, and no other
-        // font needs opening.
-        const std::wstring wanted = WideFromUtf8(family);
+        const std::vector<std::string_view> names = NamesOf(family);
+        std::vector<std::wstring> listedAs;
+        for (const std::string_view name : names)
+            listedAs.push_back(Lower(WideFromUtf8(name)));
         for (const RegisteredFont& font : m_registered) {
-            if (ContainsIgnoringCase(font.entryName, wanted))
-                if (auto file = FamilyIn(Faces(font.path), family))
-                    return file;
+            const bool listed = std::ranges::any_of(font.names,
+                [&](const std::wstring& entry) { return std::ranges::count(listedAs, entry) > 0; });
+            if (!listed)
+                continue;
+            for (const InstalledFace& face : Faces(font.path))
+                for (const std::string& faceFamily : face.families)
+                    for (const std::string_view name : names)
+                        if (SameFamily(faceFamily, name))
+                            return face.file;
         }
-        ReadAll();
-        return FamilyIn(m_faces, family);
-    }
-
-    // The first face with Japanese text, as the catalogue already noted when it read the faces.
-    std::optional<FontFile> FirstJapanese()
-    {
-        ReadAll();
-        for (const InstalledFace& face : m_faces)
-            if (face.japanese)
-                return face.file;
         return std::nullopt;
     }
 
-    // A face with a glyph for every one of `characters`, Japanese faces first; this opens faces
-    // again, so it is for the rare character the chosen font lacks (the caller keeps the answer).
-    std::optional<FontFile> Covering(std::span<const char32_t> characters)
+    // The first face of `families` that has a glyph for every one of `characters`.
+    std::optional<FontFile> Covering(
+        std::span<const std::string_view> families, std::span<const char32_t> characters)
     {
-        ReadAll();
-        for (const bool japaneseFirst : {true, false}) {
-            for (const InstalledFace& face : m_faces) {
-                if (face.japanese == japaneseFirst && HasAll(face.file, characters))
-                    return face.file;
-            }
+        for (const std::string_view family : families) {
+            const auto file = Family(family);
+            if (!file)
+                continue;
+            const FT_Face face = OpenFace(*file);
+            if (face && std::ranges::all_of(characters, [face](char32_t c) {
+                    return FT_Get_Char_Index(face, c) != 0;
+                }))
+                return file;
         }
         return std::nullopt;
     }
 
 private:
-    static bool ContainsIgnoringCase(std::wstring_view text, std::wstring_view part)
+    // The faces of one file with their family names, read once.
+    const std::vector<InstalledFace>& Faces(const std::string& path)
     {
-        return !part.empty()
-            && std::search(text.begin(), text.end(), part.begin(), part.end(),
-                   [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); })
-            != text.end();
-    }
-
-    static std::optional<FontFile> FamilyIn(const std::vector<InstalledFace>& faces, std::string_view family)
-    {
-        for (const InstalledFace& face : faces) {
-            for (const std::string& name : face.families)
-                if (SameFamily(name, family))
-                    return face.file;
-        }
-        return std::nullopt;
-    }
-
-    // The faces of one file, read once.
-    std::vector<InstalledFace> Faces(const std::string& path)
-    {
-        std::vector<InstalledFace> faces;
-        if (!m_libraryReady || !m_opened.insert(path).second)
-            return faces;
+        const auto known = m_faces.find(path);
+        if (known != m_faces.end())
+            return known->second;
+        std::vector<InstalledFace>& faces = m_faces[path];
         FT_Long count = 1;
-        for (FT_Long index = 0; index < count; ++index) {
+        for (FT_Long index = 0; m_libraryReady && index < count; ++index) {
             FT_Face face = nullptr;
-            if (FT_New_Face(m_library, path.c_str(), index, &face) != 0)
+            if (OpenFontFace(m_library, path, int(index), &face) != 0)
                 break;
             count = face->num_faces;
-            InstalledFace installed {{path, int(index)}, {}, true};
+            InstalledFace installed {{path, int(index)}, {}};
             if (face->family_name)
                 installed.families.emplace_back(face->family_name);
             const FT_UInt names = FT_Get_Sfnt_Name_Count(face);
@@ -215,41 +251,31 @@ private:
                         || name.name_id == TT_NAME_ID_TYPOGRAPHIC_FAMILY))
                     installed.families.push_back(NameText(name));
             }
-            for (const char32_t c : JapaneseSample)
-                installed.japanese = installed.japanese && FT_Get_Char_Index(face, FT_ULong(c)) != 0;
             FT_Done_Face(face);
             faces.push_back(std::move(installed));
         }
-        m_faces.insert(m_faces.end(), faces.begin(), faces.end());
         return faces;
     }
 
-    void ReadAll()
+    // A face kept open for the questions about its characters.
+    FT_Face OpenFace(const FontFile& file)
     {
-        if (m_readAll)
-            return;
-        m_readAll = true;
-        for (const RegisteredFont& font : m_registered)
-            Faces(font.path);
-    }
-
-    bool HasAll(const FontFile& file, std::span<const char32_t> characters)
-    {
-        FT_Face face = nullptr;
-        if (!m_libraryReady || FT_New_Face(m_library, file.path.c_str(), file.index, &face) != 0)
-            return false;
-        const bool has = std::all_of(characters.begin(), characters.end(),
-            [face](char32_t c) { return FT_Get_Char_Index(face, FT_ULong(c)) != 0; });
-        FT_Done_Face(face);
-        return has;
+        auto key = std::make_pair(file.path, file.index);
+        auto found = m_openFaces.find(key);
+        if (found == m_openFaces.end()) {
+            FT_Face face = nullptr;
+            if (!m_libraryReady || OpenFontFace(m_library, file.path, file.index, &face) != 0)
+                face = nullptr;
+            found = m_openFaces.emplace(std::move(key), FacePtr(face)).first;
+        }
+        return found->second.get();
     }
 
     FT_Library m_library = nullptr;
     bool m_libraryReady = false;
     std::vector<RegisteredFont> m_registered;
-    std::set<std::string> m_opened;
-    std::vector<InstalledFace> m_faces;
-    bool m_readAll = false;
+    std::map<std::string, std::vector<InstalledFace>> m_faces;
+    std::map<std::pair<std::string, int>, FacePtr> m_openFaces;
 };
 
 std::mutex& CatalogueMutex()
@@ -262,6 +288,27 @@ FontCatalogue& Catalogue()
 {
     static FontCatalogue catalogue;
     return catalogue;
+}
+
+// The family the system's font mapper picks for Japanese text, when no family we know of is
+// installed: it knows the machine's fonts without opening them.
+std::optional<std::string> MappersJapaneseFamily()
+{
+    LOGFONTW wanted {};
+    wanted.lfCharSet = SHIFTJIS_CHARSET;
+    const HFONT font = ::CreateFontIndirectW(&wanted);
+    if (!font)
+        return std::nullopt;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    std::array<wchar_t, LF_FACESIZE> face {};
+    const int length = ::GetTextFaceW(dc, int(face.size()), face.data());
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(font);
+    if (length <= 1)
+        return std::nullopt;
+    return Utf8FromWide(std::wstring(face.data()));
 }
 
 } // namespace
@@ -285,14 +332,22 @@ std::optional<FontFile> ResolveScreenFont(std::string_view family)
         if (auto file = Catalogue().Family(candidate))
             return file;
     }
-    return Catalogue().FirstJapanese();
+    for (const std::string_view candidate : JapaneseFamilies) {
+        if (auto file = Catalogue().Family(candidate))
+            return file;
+    }
+    if (const auto mapped = MappersJapaneseFamily())
+        return Catalogue().Family(*mapped);
+    return std::nullopt;
 }
 
 std::optional<FontFile> FallbackFontFor(char32_t codePoint)
 {
     std::lock_guard lock(CatalogueMutex());
     const char32_t characters[] = {codePoint};
-    return Catalogue().Covering(characters);
+    if (IsPictograph(codePoint))
+        return Catalogue().Covering(PictographFamilies, characters);
+    return Catalogue().Covering(OtherFamilies, characters);
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 // font, glyphs rendered monochrome once and cached. Everything lives until the process ends.
 #include "platform/graphics/GlyphCache.h"
 
+#include "platform/graphics/FontFace.h"
 #include "platform/graphics/FontResolver.h"
 
 #include <ft2build.h>
@@ -165,7 +166,7 @@ public:
         auto found = m_faces.find(key);
         if (found == m_faces.end()) {
             FT_Face face = nullptr;
-            if (!m_libraryReady || FT_New_Face(m_library, file.path.c_str(), file.index, &face) != 0)
+            if (!m_libraryReady || OpenFontFace(m_library, file.path, file.index, &face) != 0)
                 face = nullptr;
             found = m_faces.emplace(std::move(key), FacePtr(face)).first;
         }

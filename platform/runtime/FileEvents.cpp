@@ -1,4 +1,4 @@
-// The one listener for files the platform writes.
+// The one listener for files the platform writes, and the one for font files it opens.
 #include "platform/runtime/FileEvents.h"
 
 namespace kv {
@@ -7,6 +7,12 @@ namespace {
 FileWrittenObserver& Observer()
 {
     static FileWrittenObserver observer;
+    return observer;
+}
+
+FontOpenedObserver& FontObserver()
+{
+    static FontOpenedObserver observer;
     return observer;
 }
 } // namespace
@@ -20,6 +26,17 @@ void NotifyFileWritten(const std::string& path, std::uintmax_t bytes)
 {
     if (Observer())
         Observer()(path, bytes);
+}
+
+void SetFontOpenedObserver(FontOpenedObserver observer)
+{
+    FontObserver() = std::move(observer);
+}
+
+void NotifyFontOpened(const std::string& path)
+{
+    if (FontObserver())
+        FontObserver()(path);
 }
 
 } // namespace kv

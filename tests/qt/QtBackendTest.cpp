@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/BackendFactory.h"
 #include "platform/backend/QtBackendEntry.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,14 @@ protected:
         m_environment.Set("KELVANE_ANSWER_DELAY_MS", "50");
     }
 
+    // The Qt desktop, with the scripted user in front of it when KELVANE_ANSWERS is set, as the
+    // program has it.
     std::unique_ptr<Backend> Start()
     {
         std::string error;
         auto backend = CreateBackend(&error);
         EXPECT_NE(backend, nullptr) << error;
-        return backend;
+        return WithScriptedUserFromSettings(std::move(backend));
     }
 
     // Lets Qt run until `done` holds, a bounded number of short waits (not a timing check).

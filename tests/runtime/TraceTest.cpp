@@ -33,6 +33,8 @@ public:
     void SetWindowVisible(WindowId, bool) override { }
     void PresentClient(WindowId, const PixelView&) override { }
     BoxId OpenBox(const BoxRequest&) override { return 0; }
+    void PressBoxButton(BoxId, std::optional<std::size_t>) override { }
+    void ClickCloseBox(WindowId) override { }
     void Beep(unsigned) override { }
     void OpenAddress(const std::string&) override { }
 };

@@ -77,7 +77,7 @@ std::vector<std::uint32_t> PaintedClient(HWND window, int width, int height)
 
 TEST(Win32Backend, CreatesAStayOnTopToolWindowWithACloseBoxOnly)
 {
-    Win32Backend backend({});
+    Win32Backend backend;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 120, 80);
     const HWND handle = Handle(backend, window);
 
@@ -98,7 +98,7 @@ TEST(Win32Backend, CreatesAStayOnTopToolWindowWithACloseBoxOnly)
 
 TEST(Win32Backend, PutsTheWindowWhereverAskedWithTheExactClientSizeAndItsRealFrame)
 {
-    Win32Backend backend({});
+    Win32Backend backend;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 10, 10);
     const HWND handle = Handle(backend, window);
     backend.SetWindowVisible(window, true);
@@ -143,7 +143,7 @@ TEST(Win32Backend, PutsTheWindowWhereverAskedWithTheExactClientSizeAndItsRealFra
 
 TEST(Win32Backend, PaintsThePresentedPixelsOneToOne)
 {
-    Win32Backend backend({});
+    Win32Backend backend;
     constexpr int width = 64, height = 48;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, width, height);
     backend.MoveWindow(window, -30, 700); // partly off screen: what is painted does not depend on it
@@ -168,7 +168,7 @@ TEST(Win32Backend, PaintsThePresentedPixelsOneToOne)
 
 TEST(Win32Backend, CloseBoxAndAltF4AskThePlatformAndLeaveTheWindowStanding)
 {
-    Win32Backend backend({});
+    Win32Backend backend;
     const WindowId first = backend.CreateNativeWindow({"Kelvane！", true, true}, 40, 30);
     const WindowId second = backend.CreateNativeWindow({"Kelvane！", true, true}, 40, 30);
     backend.SetWindowVisible(second, true);
@@ -200,7 +200,7 @@ TEST(Win32Backend, CloseBoxAndAltF4AskThePlatformAndLeaveTheWindowStanding)
 
 TEST(Win32Backend, WaitingEndsAtTheDeadlineOnItsMonotonicClock)
 {
-    Win32Backend backend({});
+    Win32Backend backend;
     const std::int64_t start = backend.NowMs();
     backend.WaitUntil(start + 30);
     // Not a timing check: only that the wait neither returned early nor ran backwards.
@@ -218,7 +218,7 @@ TEST(Win32Backend, HandsTheAddressToTheShellAsOneArgument)
     test::TempFolder folder;
     const std::string page = folder / "kelvane-info.html";
     std::ofstream(test::Utf8Path(page)) << "<!DOCTYPE html>";
-    Win32Backend backend({});
+    Win32Backend backend;
 
     backend.OpenAddress("https://example.com/kelvane?page=1&lang=ja");
     backend.OpenAddress("HTTP://example.com/upper");

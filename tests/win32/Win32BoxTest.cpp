@@ -3,6 +3,8 @@
 // and the program's timers running on while one is open.
 #include "platform/backend/win32/Win32Backend.h"
 
+#include "platform/backend/ScriptedBackend.h"
+
 #include "forms/TestForm.h"
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/dialogs/Dialogs.h"
@@ -12,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kv {
@@ -39,6 +44,11 @@ BoxRequest OkRequest()
     request.text = "保存しました。";
     request.buttons = {{"OK", 1}};
     return request;
+}
+
+HWND Handle(Win32Backend& backend, WindowId window)
+{
+    return static_cast<HWND>(backend.NativeWindowHandle(window));
 }
 
 int WaitForAnswer(Backend& backend, BoxId box)
@@ -82,7 +92,7 @@ std::vector<HWND> Children(HWND window)
 
 TEST(Win32Box, ShowsTheCaptionTextIconAndButtonsItIsAskedFor)
 {
-    Win32Backend backend({});
+    Win32Backend backend;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 100, 100);
     backend.SetWindowVisible(window, true);
     const BoxId box = backend.OpenBox(ConfirmRequest());
@@ -117,6 +127,38 @@ TEST(Win32Box, ShowsTheCaptionTextIconAndButtonsItIsAskedFor)
     EXPECT_FALSE(::IsWindow(dialog));
 }
 
+TEST(Win32Box, IsOwnedByTheFormWindowAndTakesTheForeground)
+{
+    Win32Backend backend;
+    const WindowId hidden = backend.CreateNativeWindow({"Kelvane！", true, true}, 50, 50);
+    const WindowId shown = backend.CreateNativeWindow({"Kelvane！", true, true}, 100, 100);
+    backend.SetWindowVisible(shown, true);
+    const WindowId newest = backend.CreateNativeWindow({"Kelvane！", true, true}, 50, 50);
+    // The user was busy elsewhere during the slide: another window has the foreground.
+    const HWND elsewhere = ::CreateWindowExW(
+        0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ::SetForegroundWindow(elsewhere);
+
+    const BoxId box = backend.OpenBox(OkRequest());
+    const auto dialog = static_cast<HWND>(backend.NativeBoxHandle(box));
+    // Owned by the shown form window (not the hidden ones): no taskbar button of its own, and the
+    // disabled form flashes the box when clicked.
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), Handle(backend, shown));
+    EXPECT_FALSE(DWORD(::GetWindowLongPtrW(dialog, GWL_EXSTYLE)) & WS_EX_APPWINDOW);
+    EXPECT_EQ(::GetLastActivePopup(Handle(backend, shown)), dialog);
+    // Enter and Esc reach the box.
+    EXPECT_EQ(::GetForegroundWindow(), dialog);
+
+    // Its owner going first does not take the box down with it.
+    backend.DestroyNativeWindow(shown);
+    EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), Handle(backend, newest));
+    ::PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_EQ(WaitForAnswer(backend, box), 1);
+    backend.DestroyNativeWindow(hidden);
+    ::DestroyWindow(elsewhere);
+}
+
 TEST(Win32Box, KeysAndTheCloseBoxAnswerAsTheSystemsBoxesDo)
 {
     // Keys go where the system sends them: to the control with the focus, the default button.
@@ -133,7 +175,7 @@ TEST(Win32Box, KeysAndTheCloseBoxAnswerAsTheSystemsBoxesDo)
         {"Esc on a box with OK only", OkRequest(), WM_KEYDOWN, VK_ESCAPE, 1},
         {"Alt+F4 is the close box", ConfirmRequest(), WM_SYSKEYDOWN, VK_F4, BoxClosedResult},
     };
-    Win32Backend backend({});
+    Win32Backend backend;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const BoxId box = backend.OpenBox(c.request);
@@ -149,13 +191,17 @@ TEST(Win32Box, KeysAndTheCloseBoxAnswerAsTheSystemsBoxesDo)
     }
 }
 
+// The Win32 desktop with the scripted user in front of it.
+ScriptedBackend ScriptedWin32(std::vector<ScriptedAnswer> answers, std::int64_t delayMs)
+{
+    return ScriptedBackend(std::make_unique<Win32Backend>(), ScriptedUser(std::move(answers), delayMs));
+}
+
 TEST(Win32Box, ScriptedAnswersPressTheBoxesButtonsInTurn)
 {
-    Win32BackendOptions options;
-    options.scriptedAnswers = std::vector<ScriptedAnswer> {{ScriptedAnswer::Kind::Yes},
-        {ScriptedAnswer::Kind::No}, {ScriptedAnswer::Kind::Ok}, {ScriptedAnswer::Kind::Close}};
-    options.answerDelayMs = 20;
-    Win32Backend backend(options);
+    ScriptedBackend backend = ScriptedWin32({{ScriptedAnswer::Kind::Yes}, {ScriptedAnswer::Kind::No},
+                                                {ScriptedAnswer::Kind::Ok}, {ScriptedAnswer::Kind::Close}},
+        20);
     const struct {
         const char* answer;
         BoxRequest request;
@@ -178,10 +224,7 @@ TEST(Win32Box, ScriptedAnswersPressTheBoxesButtonsInTurn)
 
 TEST(Win32Box, ScriptedUserClosesAWindowLeftStanding)
 {
-    Win32BackendOptions options;
-    options.scriptedAnswers = std::vector<ScriptedAnswer> {};
-    options.answerDelayMs = 20;
-    Win32Backend backend(options);
+    ScriptedBackend backend = ScriptedWin32({}, 20);
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 40, 30);
     backend.SetWindowVisible(window, true);
     backend.WaitUntil(-1); // nothing to wait for: only the scripted user can end this
@@ -194,9 +237,10 @@ TEST(Win32Box, ScriptedUserClosesAWindowLeftStanding)
 // The application on the Win32 backend for one test, shut down when the test ends.
 class Win32Session {
 public:
-    explicit Win32Session(const Win32BackendOptions& options)
+    explicit Win32Session(std::vector<ScriptedAnswer> answers, std::int64_t delayMs)
     {
-        Application->UseBackend(std::make_unique<Win32Backend>(options));
+        Application->UseBackend(std::make_unique<ScriptedBackend>(
+            std::make_unique<Win32Backend>(), ScriptedUser(std::move(answers), delayMs)));
         Application->SetTitle("Kelvane");
     }
     ~Win32Session() { Application->Shutdown(); }
@@ -206,11 +250,7 @@ public:
 
 TEST(Win32Box, TimerTicksGoOnWhileABoxIsOpenAndABoxCanOpenOverIt)
 {
-    Win32BackendOptions options;
-    options.scriptedAnswers
-        = std::vector<ScriptedAnswer> {{ScriptedAnswer::Kind::Ok}, {ScriptedAnswer::Kind::Yes}};
-    options.answerDelayMs = 300;
-    Win32Session session(options);
+    Win32Session session({{ScriptedAnswer::Kind::Ok}, {ScriptedAnswer::Kind::Yes}}, 300);
     TForm form(nullptr);
     int ticksUnderBox = 0;
     bool errorBoxOpen = false;
@@ -238,6 +278,83 @@ TEST(Win32Box, TimerTicksGoOnWhileABoxIsOpenAndABoxCanOpenOverIt)
     // Not a timing check: ticks came in, and the box opened from one was answered.
     EXPECT_GE(ticksUnderBox, 3);
     EXPECT_EQ(confirmAnswer, 6);
+}
+
+// Whether the system's own move loop holds the thread now.
+bool InsideMoveLoop()
+{
+    GUITHREADINFO info {};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(::GetCurrentThreadId(), &info) && (info.flags & GUI_INMOVESIZE);
+}
+
+TEST(Win32Box, TimersKeepTickingWhileACaptionIsHeld)
+{
+    // Pressing the mouse on a caption runs the system's move loop (SC_MOVE on the caption) until
+    // the button is released, or Esc; only the system reads the queue in between.
+    const struct {
+        const char* caption;
+        bool box;
+    } cases[] = {{"the form window's", false}, {"a box's", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Win32Session session({}, 60'000); // nobody answers the box but the test
+        auto& scripted = static_cast<ScriptedBackend&>(Application->GetBackend());
+        auto& desktop = static_cast<Win32Backend&>(scripted.Desktop());
+        TForm form(nullptr);
+        form.SetClientWidth(120);
+        form.SetClientHeight(80);
+        form.Show();
+        const auto formWindow = static_cast<HWND>(desktop.NativeWindowHandle(form.Handle()));
+        std::atomic<HWND> held = nullptr;
+        std::atomic<bool> gaveUp = false;
+        bool boxOpen = false, released = false, answerPosted = false, answered = false;
+        int ticksHeld = 0;
+
+        auto& clock = CreateComponent<TTimer>(form);
+        clock.SetInterval(20);
+        clock.OnTimer = [&](TObject*) {
+            if (released || !InsideMoveLoop())
+                return;
+            if (++ticksHeld == 5) { // enough ticks while held: let go
+                released = true;
+                ::PostMessageW(held, WM_KEYDOWN, VK_ESCAPE, 1);
+            }
+        };
+        auto& user = CreateComponent<TTimer>(form);
+        user.SetInterval(10);
+        user.OnTimer = [&](TObject*) {
+            if (c.box && !boxOpen) {
+                boxOpen = true;
+                ShowMessage("待っています"); // the next ticks come from inside its loop
+                answered = true;
+            } else if (!held) {
+                held = c.box ? ::GetLastActivePopup(formWindow) : formWindow;
+                ::PostMessageW(held, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+            } else if (released && c.box && !answerPosted) {
+                answerPosted = true;
+                ::PostMessageW(held, WM_KEYDOWN, VK_RETURN, 1);
+            }
+        };
+        // Should the timers never tick in the system's loop, the user lets go after a while (and
+        // closes the box), and the count below says what went wrong.
+        std::atomic<bool> done = false;
+        std::thread watchdog([&] {
+            for (int waited = 0; waited < 100 && !done; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (int press = 0; press < 2 && !done; ++press) {
+                gaveUp = true;
+                ::PostMessageW(held, WM_KEYDOWN, VK_ESCAPE, 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+        Application->ProcessMessagesUntil([&] { return (released || gaveUp) && (!c.box || answered); });
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(ticksHeld, 5);
+        EXPECT_FALSE(gaveUp);
+        EXPECT_FALSE(InsideMoveLoop());
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
-// The headless desktop: a virtual clock that jumps when the program waits, a virtual screen,
-// windows that exist only as numbers, and a scripted user who answers each box after a delay
-// and closes a window left standing. It runs the whole program; tests read its trace.
+// The headless run: a virtual desktop (a clock that jumps when the program waits, a virtual
+// screen, windows that exist only as numbers) with the scripted user in front of it, who answers
+// each box after a delay and closes a window left standing. It runs the whole program; tests
+// read its trace.
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/ScriptedUser.h"
+#include "platform/backend/ScriptedBackend.h"
 #include "platform/backend/Settings.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -21,44 +23,46 @@ struct HeadlessOptions {
     static HeadlessOptions FromEnvironment();
 };
 
-class HeadlessBackend : public Backend {
+// The virtual desktop alone: boxes stay open until one of the verbs answers them.
+class HeadlessDesktop final : public Backend {
 public:
-    HeadlessBackend();
-    explicit HeadlessBackend(HeadlessOptions options);
+    explicit HeadlessDesktop(ScreenSize screen);
 
     std::int64_t NowMs() override { return m_now; }
+    // Jumps the clock to the deadline. With no deadline and nothing pending, nothing would ever
+    // happen: the run ends there.
     void WaitUntil(std::int64_t deadlineMs) override;
     std::vector<BackendEvent> TakeEvents() override;
-    ScreenSize PrimaryScreenSize() override { return m_options.screen; }
+    ScreenSize PrimaryScreenSize() override { return m_screen; }
 
-    WindowId CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight) override;
-    void DestroyNativeWindow(WindowId window) override;
+    WindowId CreateNativeWindow(const WindowStyle&, int, int) override { return m_nextWindow++; }
+    void DestroyNativeWindow(WindowId) override { }
     FrameMargins WindowFrameMargins(WindowId) override { return {3, 21, 3, 3}; }
     void MoveWindow(WindowId, int, int) override { }
     void SetClientSize(WindowId, int, int) override { }
-    void SetWindowVisible(WindowId window, bool visible) override;
+    void SetWindowVisible(WindowId, bool) override { }
     void PresentClient(WindowId, const PixelView&) override { }
 
     BoxId OpenBox(const BoxRequest& request) override;
+    void PressBoxButton(BoxId box, std::optional<std::size_t> button) override;
+    void ClickCloseBox(WindowId window) override;
+
     void Beep(unsigned) override { }
     void OpenAddress(const std::string&) override { }
 
 private:
-    struct PendingBox {
-        BoxId id;
-        std::int64_t answerAt;
-        int result;
-    };
-
-    HeadlessOptions m_options;
-    ScriptedUser m_user;
+    ScreenSize m_screen;
     std::int64_t m_now = 0;
-    int m_idleCloses = 0;
     BoxId m_nextBox = 1;
     WindowId m_nextWindow = 1;
-    std::vector<PendingBox> m_boxes;
-    std::vector<std::pair<WindowId, bool>> m_windows; // with whether it is shown, oldest first
+    std::map<BoxId, BoxRequest> m_boxes; // open ones
     std::vector<BackendEvent> m_events;
+};
+
+class HeadlessBackend : public ScriptedBackend {
+public:
+    HeadlessBackend();
+    explicit HeadlessBackend(HeadlessOptions options);
 };
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cassert>
 
 namespace kv {
@@ -61,13 +62,14 @@ int AnswerBox::Answer() const
     return BoxClosedResult;
 }
 
-void AnswerBox::Press(const ScriptedPress& press)
+void AnswerBox::Press(std::optional<std::size_t> button)
 {
-    if (!press.button) {
+    if (!button) {
         close();
         return;
     }
-    m_buttons.at(*press.button).first->click();
+    if (!m_buttons.empty())
+        m_buttons[std::min(*button, m_buttons.size() - 1)].first->click();
 }
 
 void AnswerBox::closeEvent(QCloseEvent* event)

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/ScriptedUser.h"
 
 #include <QMessageBox>
 
+#include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,8 @@ public:
 
     // Valid once the box has finished.
     int Answer() const;
-    // Presses what the scripted user chose: one of the buttons, or the close box.
-    void Press(const ScriptedPress& press);
+    // Presses one of the buttons, by its index in the request, or (none) the close box.
+    void Press(std::optional<std::size_t> button);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

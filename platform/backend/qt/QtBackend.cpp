@@ -23,23 +23,17 @@ QtBackend::QtBackend(std::unique_ptr<QApplication> application, const QtBackendO
     , m_options(options)
     , m_start(std::chrono::steady_clock::now())
 {
-    if (m_options.scriptedAnswers)
-        m_scriptedUser.emplace(*m_options.scriptedAnswers, m_options.answerDelayMs);
     m_wakeTimer.setSingleShot(true);
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_wakeTimer, &QTimer::timeout, &m_wakeTimer, [this] {
         if (m_waitLoop)
             m_waitLoop->quit();
     });
-    m_scriptedCloseTimer.setSingleShot(true);
-    QObject::connect(&m_scriptedCloseTimer, &QTimer::timeout, &m_scriptedCloseTimer,
-        [this] { ClickStandingWindowsCloseBox(); });
 }
 
 QtBackend::~QtBackend()
 {
     m_wakeTimer.stop();
-    m_scriptedCloseTimer.stop();
     for (auto& [id, box] : m_openBoxes)
         delete box.data();
     m_openBoxes.clear();
@@ -57,7 +51,6 @@ void QtBackend::WaitUntil(std::int64_t deadlineMs)
     // What is ready is handled even when the deadline has already passed: paints, moves and
     // input must not starve while the platform's timers keep it busy.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    ArmScriptedCloseBox(deadlineMs);
     while (m_events.empty()) {
         if (deadlineMs >= 0) {
             const std::int64_t now = NowMs();
@@ -148,14 +141,20 @@ BoxId QtBackend::OpenBox(const BoxRequest& request)
     QObject::connect(box, &QDialog::finished, box, [this, id] { OnBoxFinished(id); });
     UpdateTopmostBand();
     box->show();
-    if (m_scriptedUser) {
-        const ScriptedPress press = m_scriptedUser->PressOn(request);
-        QTimer::singleShot(std::chrono::milliseconds(m_scriptedUser->DelayMs()), box, [box, press] {
-            if (box->isVisible())
-                box->Press(press);
-        });
-    }
     return id;
+}
+
+void QtBackend::PressBoxButton(BoxId box, std::optional<std::size_t> button)
+{
+    const auto open = m_openBoxes.find(box);
+    if (open != m_openBoxes.end() && open->second && open->second->isVisible())
+        open->second->Press(button);
+}
+
+void QtBackend::ClickCloseBox(WindowId window)
+{
+    if (m_windows.contains(window))
+        Window(window).ClickCloseBox();
 }
 
 void QtBackend::OnBoxFinished(BoxId box)
@@ -204,29 +203,6 @@ void QtBackend::UpdateTopmostBand()
     const bool inBand = m_openBoxes.empty();
     for (auto& [id, window] : m_windows)
         window->SetInTopmostBand(inBand);
-}
-
-void QtBackend::ArmScriptedCloseBox(std::int64_t deadlineMs)
-{
-    // The scripted user closes a window left standing when nothing else would ever happen:
-    // no deadline to wait for and no box to answer.
-    if (!m_scriptedUser || deadlineMs >= 0 || !m_openBoxes.empty()) {
-        m_scriptedCloseTimer.stop();
-        return;
-    }
-    if (!m_scriptedCloseTimer.isActive())
-        m_scriptedCloseTimer.start(std::chrono::milliseconds(m_scriptedUser->DelayMs()));
-}
-
-void QtBackend::ClickStandingWindowsCloseBox()
-{
-    if (!m_openBoxes.empty())
-        return;
-    std::vector<std::pair<WindowId, bool>> windows;
-    for (const auto& [id, window] : m_windows)
-        windows.emplace_back(id, window->isVisible());
-    if (const auto standing = ScriptedUser::WindowLeftStanding(windows))
-        Window(*standing).ClickCloseBox();
 }
 
 } // namespace kv

@@ -3,8 +3,6 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/ScriptedUser.h"
-#include "platform/backend/Settings.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -26,9 +24,6 @@ struct QtBackendOptions {
     // Without a window manager windows have no frame at all; with one, the frame is known only
     // after a window has been shown and is estimated until then.
     bool windowManagerRunning = true;
-    // Set when KELVANE_ANSWERS is: boxes (and a window left standing) are answered by script.
-    std::optional<std::vector<ScriptedAnswer>> scriptedAnswers;
-    std::int64_t answerDelayMs = 500;
 };
 
 class QtBackend final : public Backend {
@@ -51,6 +46,8 @@ public:
     void PresentClient(WindowId window, const PixelView& pixels) override;
 
     BoxId OpenBox(const BoxRequest& request) override;
+    void PressBoxButton(BoxId box, std::optional<std::size_t> button) override;
+    void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned type) override;
     void OpenAddress(const std::string& address) override;
@@ -60,8 +57,6 @@ private:
     void PushEvent(const BackendEvent& event);
     void OnBoxFinished(BoxId box);
     void UpdateTopmostBand();
-    void ArmScriptedCloseBox(std::int64_t deadlineMs);
-    void ClickStandingWindowsCloseBox();
 
     // Declared first so that it outlives every widget and timer below.
     std::unique_ptr<QApplication> m_application;
@@ -75,12 +70,10 @@ private:
 
     std::map<BoxId, QPointer<AnswerBox>> m_openBoxes;
     BoxId m_nextBox = 1;
-    std::optional<ScriptedUser> m_scriptedUser; // when the run is scripted
 
     std::vector<BackendEvent> m_events;
     QEventLoop* m_waitLoop = nullptr; // the loop that WaitUntil runs, while it runs
     QTimer m_wakeTimer;
-    QTimer m_scriptedCloseTimer;
 };
 
 } // namespace kv

@@ -2,7 +2,6 @@
 // starts Qt (whose xcb platform aborts the process when there is none), then builds the backend.
 #include "platform/backend/QtBackendEntry.h"
 
-#include "platform/backend/Settings.h"
 #include "platform/backend/qt/QtBackend.h"
 
 #include <QApplication>
@@ -160,9 +159,6 @@ QtBackendOptions OptionsFromSettings(const DisplayInfo& display)
 {
     QtBackendOptions options;
     options.windowManagerRunning = display.windowManagerRunning;
-    if (const char* answers = std::getenv("KELVANE_ANSWERS"); answers && *answers)
-        options.scriptedAnswers = AnswersSetting();
-    options.answerDelayMs = AnswerDelaySetting();
     return options;
 }
 

@@ -1,7 +1,11 @@
 // The Win32 backend's message box: builds the dialog from the request (icon, text, a row of
-// buttons), lays it out in the system's message font, and turns buttons, Enter, Esc and the close
-// box into one answer. Start reading at the constructor.
+// buttons), lays it out in the system's message font at its monitor's DPI, brings it to the
+// foreground, and turns buttons, Enter, Esc and the close box into one answer. Start reading at
+// the constructor.
 #include "platform/backend/win32/BoxWindow.h"
+
+#include "platform/backend/win32/Dpi.h"
+#include "platform/backend/win32/SystemLoopTimer.h"
 
 #include "platform/runtime/WideText.h"
 
@@ -34,14 +38,38 @@ struct Measures {
     int buttonSpacing = 6;
 };
 
-Measures ScaledMeasures(int dotsPerInch)
+Measures ScaledMeasures(UINT dpi)
 {
     Measures measures;
     for (int* value : {&measures.margin, &measures.iconGap, &measures.textWidthLimit, &measures.buttonsGap,
              &measures.buttonMinWidth, &measures.buttonPadding, &measures.buttonHeight,
              &measures.buttonSpacing})
-        *value = ::MulDiv(*value, dotsPerInch, 96);
+        *value = ::MulDiv(*value, int(dpi), int(StandardDpi));
     return measures;
+}
+
+// The system lets a program take the foreground only in some cases; when the user clicked another
+// program during the slide, it refuses, and Enter and Esc would go to that program. Joining the
+// foreground window's input for a moment is the accepted way for a box the user is waiting for.
+void BringToForeground(HWND window)
+{
+    ::SetForegroundWindow(window);
+    if (::GetForegroundWindow() == window)
+        return;
+    const DWORD ourThread = ::GetCurrentThreadId();
+    const HWND foreground = ::GetForegroundWindow();
+    const DWORD foregroundThread = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : 0;
+    const bool attached = foregroundThread && foregroundThread != ourThread
+        && ::AttachThreadInput(ourThread, foregroundThread, TRUE);
+    ::BringWindowToTop(window);
+    ::SetForegroundWindow(window);
+    if (attached)
+        ::AttachThreadInput(ourThread, foregroundThread, FALSE);
+    // Still refused: at least the taskbar says that something waits for the user.
+    if (::GetForegroundWindow() != window) {
+        FLASHWINFO flash {sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+        ::FlashWindowEx(&flash);
+    }
 }
 
 LPCWSTR StandardIcon(BoxIcon icon)
@@ -97,34 +125,42 @@ HWND CreateControl(
 
 } // namespace
 
-BoxWindow::BoxWindow(const BoxRequest& request, std::function<void(int)> onAnswer)
+BoxWindow::BoxWindow(
+    const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer, std::function<void()> runLoop)
     : m_request(request)
     , m_onAnswer(std::move(onAnswer))
+    , m_runLoop(std::move(runLoop))
 {
     assert(!request.buttons.empty() && "a box needs at least one button");
     assert(request.defaultButton >= 0 && std::size_t(request.defaultButton) < request.buttons.size());
     assert(request.cancelButton >= 0 && std::size_t(request.cancelButton) < request.buttons.size());
 
-    NONCLIENTMETRICSW metrics {};
-    metrics.cbSize = sizeof metrics;
-    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    m_font = ::CreateFontIndirectW(&metrics.lfMessageFont);
-
     const EmptyDialogTemplate dialogTemplate;
-    m_dialog = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr,
+    m_dialog = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialogTemplate.Get(), owner,
         &BoxWindow::Procedure, reinterpret_cast<LPARAM>(this));
     if (!m_dialog) {
-        ::DeleteObject(m_font);
+        Unbuild();
         throw std::runtime_error("cannot create a message box");
     }
     ::ShowWindow(m_dialog, SW_SHOW);
-    ::SetForegroundWindow(m_dialog);
+    BringToForeground(m_dialog);
 }
 
 BoxWindow::~BoxWindow()
 {
     Close();
-    ::DeleteObject(m_font);
+    Unbuild();
+}
+
+void BoxWindow::SetOwner(HWND owner)
+{
+    if (m_dialog)
+        ::SetWindowLongPtrW(m_dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+}
+
+HWND BoxWindow::Owner() const
+{
+    return m_dialog ? ::GetWindow(m_dialog, GW_OWNER) : nullptr;
 }
 
 void BoxWindow::Close()
@@ -141,15 +177,15 @@ bool BoxWindow::HandleDialogMessage(MSG& message)
     return m_dialog && ::IsDialogMessageW(m_dialog, &message);
 }
 
-void BoxWindow::Press(const ScriptedPress& press)
+void BoxWindow::Press(std::optional<std::size_t> button)
 {
-    if (!m_dialog)
+    if (!m_dialog || m_buttons.empty())
         return;
-    if (!press.button) {
+    if (!button) {
         ::PostMessageW(m_dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     }
-    const std::size_t index = std::min(*press.button, m_buttons.size() - 1);
+    const std::size_t index = std::min(*button, m_buttons.size() - 1);
     ::PostMessageW(m_dialog, WM_COMMAND, MAKEWPARAM(FirstButtonId + int(index), BN_CLICKED),
         reinterpret_cast<LPARAM>(m_buttons[index]));
 }
@@ -158,8 +194,11 @@ void BoxWindow::Press(const ScriptedPress& press)
 // row centred below; the box in the middle of the work area.
 void BoxWindow::Build()
 {
+    const UINT dpi = WindowDpi(m_dialog);
+    const NONCLIENTMETRICSW metrics = NonClientMetricsForDpi(dpi);
+    m_font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+    const Measures measures = ScaledMeasures(dpi);
     const HDC dc = ::GetDC(m_dialog);
-    const Measures measures = ScaledMeasures(::GetDeviceCaps(dc, LOGPIXELSY));
     const HGDIOBJ oldFont = ::SelectObject(dc, m_font);
 
     const std::wstring text = WideFromUtf8(m_request.text);
@@ -177,9 +216,12 @@ void BoxWindow::Build()
     ::ReleaseDC(m_dialog, dc);
 
     const LPCWSTR iconName = StandardIcon(m_request.icon);
-    const HICON icon = iconName ? ::LoadIconW(nullptr, iconName) : nullptr;
-    const int iconWidth = icon ? ::GetSystemMetrics(SM_CXICON) : 0;
-    const int iconHeight = icon ? ::GetSystemMetrics(SM_CYICON) : 0;
+    const int iconSide = SystemMetricForDpi(SM_CXICON, dpi);
+    const HICON icon = iconName
+        ? static_cast<HICON>(::LoadImageW(nullptr, iconName, IMAGE_ICON, iconSide, iconSide, LR_SHARED))
+        : nullptr;
+    const int iconWidth = icon ? iconSide : 0;
+    const int iconHeight = icon ? iconSide : 0;
     const int textLeft = measures.margin + (icon ? iconWidth + measures.iconGap : 0);
     const int contentHeight = std::max<int>(iconHeight, textSize.cy);
     const int textTop = measures.margin + (contentHeight - textSize.cy) / 2;
@@ -212,14 +254,24 @@ void BoxWindow::Build()
     ::SendMessageW(m_dialog, DM_SETDEFID, WPARAM(FirstButtonId + m_request.defaultButton), 0);
 
     ::SetWindowTextW(m_dialog, WideFromUtf8(m_request.caption).c_str());
-    RECT outer {0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&outer, DialogStyle, FALSE, DialogExtendedStyle);
+    const RECT outer = OuterRectForDpi(DialogStyle, DialogExtendedStyle, clientWidth, clientHeight, dpi);
     RECT workArea {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
     ::SetWindowPos(m_dialog, HWND_TOPMOST, workArea.left + (workArea.right - workArea.left - width) / 2,
         workArea.top + (workArea.bottom - workArea.top - height) / 2, width, height, SWP_NOACTIVATE);
     ::SetFocus(m_buttons[std::size_t(m_request.defaultButton)]);
+}
+
+void BoxWindow::Unbuild()
+{
+    if (m_dialog)
+        for (HWND child = ::GetWindow(m_dialog, GW_CHILD); child; child = ::GetWindow(m_dialog, GW_CHILD))
+            ::DestroyWindow(child);
+    m_buttons.clear();
+    if (m_font)
+        ::DeleteObject(m_font);
+    m_font = nullptr;
 }
 
 void BoxWindow::Answer(int result)
@@ -243,7 +295,15 @@ INT_PTR CALLBACK BoxWindow::Procedure(HWND dialog, UINT message, WPARAM wParam, 
     auto* self = reinterpret_cast<BoxWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
     if (!self)
         return FALSE;
+    if (HandleSystemLoopMessage(dialog, message, wParam, self->m_runLoop))
+        return TRUE;
     switch (message) {
+    case WM_DPICHANGED:
+        // On a monitor of another scale: the font, the measures and the icon at its DPI, laid out
+        // again (centred on the work area as when the box opened).
+        self->Unbuild();
+        self->Build();
+        return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const int buttonCount = int(self->m_request.buttons.size());

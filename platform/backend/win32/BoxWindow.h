@@ -1,6 +1,8 @@
 // A message box of the Win32 backend: the system's dialog class, message font and standard icons
-// with the platform's caption, text and buttons, opened modeless. Its answer is the pressed
-// button's result, or BoxClosedResult for the close box and Alt+F4.
+// with the platform's caption, text and buttons, opened modeless and owned by the form window it
+// stands for (no taskbar button of its own, above its owner, and a click on the disabled owner
+// flashes it). Its answer is the pressed button's result, or BoxClosedResult for the close box
+// and Alt+F4.
 //
 // Why not MessageBoxW: its modal loop is the system's, so the program's timers would stop while
 // a box is open unless they were run from inside it, and its button captions cannot be set
@@ -10,18 +12,21 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/ScriptedUser.h"
 #include "platform/backend/win32/Win32Api.h"
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kv {
 
 class BoxWindow {
 public:
-    // Shows the box at once. `onAnswer` runs once, when the box has its answer.
-    BoxWindow(const BoxRequest& request, std::function<void(int)> onAnswer);
+    // Shows the box at once, in front. `onAnswer` runs once, when the box has its answer; `runLoop`
+    // runs the platform's loop while the box's caption is held.
+    BoxWindow(const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer,
+        std::function<void()> runLoop);
     ~BoxWindow();
     BoxWindow(const BoxWindow&) = delete;
     BoxWindow& operator=(const BoxWindow&) = delete;
@@ -29,18 +34,25 @@ public:
     HWND Handle() const { return m_dialog; }
     // Gives a message meant for the box its dialog keyboard handling; true when it was handled.
     bool HandleDialogMessage(MSG& message);
-    // Presses what the scripted user chose: one of the buttons, or the close box.
-    void Press(const ScriptedPress& press);
+    // Presses one of the buttons, by its index in the request, or (none) the close box.
+    void Press(std::optional<std::size_t> button);
+    // Gives the box another owner (none: the desktop), before its owner goes.
+    void SetOwner(HWND owner);
+    HWND Owner() const;
     // Takes the box off the screen; nothing is answered any more.
     void Close();
 
 private:
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    // Creates the controls and lays the box out for the DPI of its monitor.
     void Build();
+    // Takes the controls and the font away, for a new Build at another DPI.
+    void Unbuild();
     void Answer(int result);
 
     BoxRequest m_request;
     std::function<void(int)> m_onAnswer;
+    std::function<void()> m_runLoop;
     HWND m_dialog = nullptr;
     HFONT m_font = nullptr;
     std::vector<HWND> m_buttons; // left to right, as the request has them

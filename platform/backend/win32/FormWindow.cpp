@@ -1,8 +1,10 @@
 // The Win32 backend's form window: a tool window with a close box only, not resizable, placed
-// wherever the platform asks (off screen included), painting the last presented pixels.
-// FIXME: while the user holds the caption (a drag, or the system menu), the system's own move loop
-// holds the thread, and the platform's timers wait until it lets go.
+// wherever the platform asks (off screen included), painting the last presented pixels. Its frame
+// follows the DPI of the monitor it is on; its client area is always the size the platform asked.
 #include "platform/backend/win32/FormWindow.h"
+
+#include "platform/backend/win32/Dpi.h"
+#include "platform/backend/win32/SystemLoopTimer.h"
 
 #include "platform/runtime/WideText.h"
 
@@ -44,28 +46,26 @@ DWORD ExtendedStyleFor(const WindowStyle& style)
     return (style.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW) | (style.stayOnTop ? WS_EX_TOPMOST : 0);
 }
 
-RECT OuterRectFor(DWORD style, DWORD extendedStyle, int clientWidth, int clientHeight)
-{
-    RECT rect {0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&rect, style, FALSE, extendedStyle);
-    return rect;
-}
-
 } // namespace
 
-FormWindow::FormWindow(
-    const WindowStyle& style, int clientWidth, int clientHeight, std::function<void()> onCloseRequest)
+FormWindow::FormWindow(const WindowStyle& style, int clientWidth, int clientHeight,
+    std::function<void()> onCloseRequest, std::function<void()> runLoop)
     : m_style(StyleFor(style))
     , m_extendedStyle(ExtendedStyleFor(style))
     , m_onCloseRequest(std::move(onCloseRequest))
+    , m_runLoop(std::move(runLoop))
+    , m_clientWidth(clientWidth)
+    , m_clientHeight(clientHeight)
 {
     RegisterWindowClass(&FormWindow::Procedure);
-    const RECT outer = OuterRectFor(m_style, m_extendedStyle, clientWidth, clientHeight);
+    const RECT outer = OuterRectForDpi(m_style, m_extendedStyle, clientWidth, clientHeight, SystemDpi());
     m_window = ::CreateWindowExW(m_extendedStyle, WindowClassName, WideFromUtf8(style.caption).c_str(),
         m_style, 0, 0, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
         ::GetModuleHandleW(nullptr), this);
     if (!m_window)
         throw std::runtime_error("cannot create a form window");
+    // The monitor it landed on decides its frame.
+    SetClientSize(clientWidth, clientHeight);
 }
 
 FormWindow::~FormWindow()
@@ -77,7 +77,7 @@ FormWindow::~FormWindow()
 
 FrameMargins FormWindow::MarginsForStyle(const WindowStyle& style)
 {
-    const RECT outer = OuterRectFor(StyleFor(style), ExtendedStyleFor(style), 0, 0);
+    const RECT outer = OuterRectForDpi(StyleFor(style), ExtendedStyleFor(style), 0, 0, SystemDpi());
     return {-outer.left, -outer.top, outer.right, outer.bottom};
 }
 
@@ -101,11 +101,19 @@ void FormWindow::Move(int left, int top)
         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+SIZE FormWindow::OuterSize(int clientWidth, int clientHeight) const
+{
+    const RECT outer
+        = OuterRectForDpi(m_style, m_extendedStyle, clientWidth, clientHeight, WindowDpi(m_window));
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
 void FormWindow::SetClientSize(int width, int height)
 {
-    const RECT outer = OuterRectFor(m_style, m_extendedStyle, width, height);
-    ::SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_clientWidth = width;
+    m_clientHeight = height;
+    const SIZE outer = OuterSize(width, height);
+    ::SetWindowPos(m_window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormWindow::SetVisible(bool visible)
@@ -173,6 +181,8 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     auto* self = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self)
         return ::DefWindowProcW(window, message, wParam, lParam);
+    if (HandleSystemLoopMessage(window, message, wParam, self->m_runLoop))
+        return 0;
     switch (message) {
     case WM_CLOSE:
         // The platform decides what a close means; the window stays until it is destroyed.
@@ -182,8 +192,18 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
         // The system keeps captioned windows wide enough for their caption buttons; the platform
         // sizes the client area itself (a tiny picture gives a tiny window), down to no client at all.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const RECT frame = OuterRectFor(self->m_style, self->m_extendedStyle, 0, 0);
-        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        const SIZE frame = self->OuterSize(0, 0);
+        limits->ptMinTrackSize = {frame.cx, frame.cy};
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        // Moved onto a monitor of another scale: the frame takes the window's new DPI and the
+        // client area keeps its pixels (the system's suggestion would scale them). The platform's
+        // next move places the window exactly; until then it stays where the system suggests.
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        const SIZE outer = self->OuterSize(self->m_clientWidth, self->m_clientHeight);
+        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+            SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_ERASEBKGND:

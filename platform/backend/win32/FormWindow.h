@@ -1,5 +1,5 @@
-// One native top-level window of the Win32 backend: shows the form's client framebuffer 1:1 and
-// turns the close box (and Alt+F4) into a close request for the platform to decide on.
+// One native top-level window of the Win32 backend: shows the form's client framebuffer 1:1 at
+// every DPI and turns the close box (and Alt+F4) into a close request for the platform to decide on.
 #pragma once
 
 #include "platform/backend/Backend.h"
@@ -13,14 +13,15 @@ namespace kv {
 
 class FormWindow {
 public:
-    FormWindow(
-        const WindowStyle& style, int clientWidth, int clientHeight, std::function<void()> onCloseRequest);
+    // `runLoop` runs the platform's loop while the system's move loop holds the thread.
+    FormWindow(const WindowStyle& style, int clientWidth, int clientHeight,
+        std::function<void()> onCloseRequest, std::function<void()> runLoop);
     ~FormWindow();
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
     HWND Handle() const { return m_window; }
-    // The frame a window of this style has around its client area.
+    // The frame a new window of this style has around its client area (on the primary monitor).
     static FrameMargins MarginsForStyle(const WindowStyle& style);
     // The frame the system actually put around this window.
     FrameMargins Margins() const;
@@ -36,11 +37,16 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc);
+    // The outer size for the client size at the window's present DPI.
+    SIZE OuterSize(int clientWidth, int clientHeight) const;
 
     HWND m_window = nullptr;
     DWORD m_style = 0;
     DWORD m_extendedStyle = 0;
     std::function<void()> m_onCloseRequest;
+    std::function<void()> m_runLoop;
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
     // A copy of the last presented pixels, rows packed: WM_PAINT may come at any time.
     std::vector<std::uint32_t> m_pixels;
     int m_pixelsWidth = 0;

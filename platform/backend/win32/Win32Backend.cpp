@@ -1,9 +1,9 @@
 // The Win32 backend: waits on the thread's message queue, turns close boxes and box answers into
-// our events, keeps the native windows and boxes the platform asks for, and carries out the
-// scripted user's presses when a run is unattended.
+// our events, and keeps the native windows and boxes the platform asks for.
 #include "platform/backend/win32/Win32Backend.h"
 
 #include "platform/backend/win32/BoxWindow.h"
+#include "platform/backend/win32/Dpi.h"
 #include "platform/backend/win32/FormWindow.h"
 #include "platform/runtime/WideText.h"
 
@@ -40,20 +40,11 @@ std::string_view ShellTarget(std::string_view address)
 
 } // namespace
 
-Win32BackendOptions Win32OptionsFromSettings()
+Win32Backend::Win32Backend()
 {
-    Win32BackendOptions options;
-    if (const char* answers = std::getenv("KELVANE_ANSWERS"); answers && *answers)
-        options.scriptedAnswers = AnswersSetting();
-    options.answerDelayMs = AnswerDelaySetting();
-    return options;
-}
-
-Win32Backend::Win32Backend(const Win32BackendOptions& options)
-    : m_options(options)
-{
-    // One framebuffer pixel is one screen pixel: the system must not stretch our windows.
-    ::SetProcessDPIAware();
+    // One framebuffer pixel is one screen pixel on every monitor: the system must not stretch our
+    // windows. The program's manifest says so already; a program without it (a test) says it here.
+    MakeProcessDpiAware();
     // The shell may hand an address to a COM handler, which wants the thread initialised.
     m_comInitialized
         = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
@@ -61,8 +52,6 @@ Win32Backend::Win32Backend(const Win32BackendOptions& options)
     ::QueryPerformanceFrequency(&frequency);
     m_frequency = frequency.QuadPart;
     m_start = PerformanceCounter();
-    if (m_options.scriptedAnswers)
-        m_scriptedUser.emplace(*m_options.scriptedAnswers, m_options.answerDelayMs);
 }
 
 Win32Backend::~Win32Backend()
@@ -84,19 +73,13 @@ void Win32Backend::WaitUntil(std::int64_t deadlineMs)
     // What is ready is handled even when the deadline has already passed: paints, moves and
     // input must not starve while the platform's timers keep it busy.
     PumpMessages();
-    ArmScriptedCloseBox(deadlineMs);
-    RunDueScriptedActions();
     while (m_events.empty()) {
         const std::int64_t now = NowMs();
         if (deadlineMs >= 0 && now >= deadlineMs)
             break;
-        std::int64_t wakeMs = deadlineMs;
-        if (const std::int64_t next = NextScriptedActionMs(); next >= 0 && (wakeMs < 0 || next < wakeMs))
-            wakeMs = next;
         const DWORD timeout
-            = wakeMs < 0 ? INFINITE : DWORD(std::clamp<std::int64_t>(wakeMs - now, 0, INFINITE - 1));
+            = deadlineMs < 0 ? INFINITE : DWORD(std::clamp<std::int64_t>(deadlineMs - now, 0, INFINITE - 1));
         ::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        RunDueScriptedActions();
         PumpMessages();
     }
 }
@@ -131,9 +114,12 @@ ScreenSize Win32Backend::PrimaryScreenSize()
 WindowId Win32Backend::CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight)
 {
     const WindowId id = m_nextWindow++;
-    auto window = std::make_unique<FormWindow>(style, clientWidth, clientHeight, [this, id] {
-        m_events.push_back({BackendEvent::Kind::CloseRequested, id});
-    });
+    auto window = std::make_unique<FormWindow>(
+        style, clientWidth, clientHeight,
+        [this, id] {
+            m_events.push_back({BackendEvent::Kind::CloseRequested, id});
+        },
+        [this] { RunSystemLoop(); });
     // A window that appears under an open box is as out of reach as the others.
     if (!m_boxes.empty())
         ::EnableWindow(window->Handle(), FALSE);
@@ -143,6 +129,11 @@ WindowId Win32Backend::CreateNativeWindow(const WindowStyle& style, int clientWi
 
 void Win32Backend::DestroyNativeWindow(WindowId window)
 {
+    // The system takes owned windows down with their owner: an open box moves to another one.
+    if (const auto found = m_windows.find(window); found != m_windows.end())
+        for (const auto& [id, box] : m_boxes)
+            if (box->Owner() == found->second->Handle())
+                box->SetOwner(static_cast<HWND>(BoxOwner(window)));
     m_windows.erase(window);
 }
 
@@ -176,13 +167,42 @@ void Win32Backend::PresentClient(WindowId window, const PixelView& pixels)
 BoxId Win32Backend::OpenBox(const BoxRequest& request)
 {
     const BoxId id = m_nextBox++;
-    m_boxes[id] = std::make_unique<BoxWindow>(request, [this, id](int result) { OnBoxAnswered(id, result); });
+    m_boxes[id] = std::make_unique<BoxWindow>(
+        request, static_cast<HWND>(BoxOwner()), [this, id](int result) { OnBoxAnswered(id, result); },
+        [this] { RunSystemLoop(); });
     // Disabled once the box is up, so that the activation goes to the box and not elsewhere.
     EnableForms(false);
-    if (m_scriptedUser)
-        m_scriptedActions.push_back(
-            {NowMs() + m_scriptedUser->DelayMs(), id, m_scriptedUser->PressOn(request)});
     return id;
+}
+
+void Win32Backend::PressBoxButton(BoxId box, std::optional<std::size_t> button)
+{
+    if (const auto open = m_boxes.find(box); open != m_boxes.end())
+        open->second->Press(button);
+}
+
+void Win32Backend::ClickCloseBox(WindowId window)
+{
+    if (const auto found = m_windows.find(window); found != m_windows.end())
+        found->second->ClickCloseBox();
+}
+
+void* Win32Backend::BoxOwner(WindowId except) const
+{
+    HWND owner = nullptr;
+    for (const auto& [id, window] : m_windows) {
+        if (id == except)
+            continue;
+        if (window->Visible() || !owner || !::IsWindowVisible(owner))
+            owner = window->Handle();
+    }
+    return owner;
+}
+
+void Win32Backend::RunSystemLoop()
+{
+    if (m_systemLoop)
+        m_systemLoop();
 }
 
 void Win32Backend::OnBoxAnswered(BoxId box, int result)
@@ -237,55 +257,6 @@ FormWindow& Win32Backend::Window(WindowId window)
     const auto found = m_windows.find(window);
     assert(found != m_windows.end() && "no native window with this id");
     return *found->second;
-}
-
-void Win32Backend::ArmScriptedCloseBox(std::int64_t deadlineMs)
-{
-    // The scripted user closes a window left standing when nothing else would ever happen:
-    // no deadline to wait for and no box to answer.
-    const auto isCloseBoxClick = [](const ScriptedAction& action) { return action.box == 0; };
-    const bool armed = std::ranges::any_of(m_scriptedActions, isCloseBoxClick);
-    if (!m_scriptedUser || deadlineMs >= 0 || !m_boxes.empty()) {
-        std::erase_if(m_scriptedActions, isCloseBoxClick);
-        return;
-    }
-    if (!armed)
-        m_scriptedActions.push_back({NowMs() + m_scriptedUser->DelayMs(), 0, {}});
-}
-
-void Win32Backend::RunDueScriptedActions()
-{
-    const std::int64_t now = NowMs();
-    std::vector<ScriptedAction> due;
-    std::erase_if(m_scriptedActions, [&](const ScriptedAction& action) {
-        if (action.dueMs > now)
-            return false;
-        due.push_back(action);
-        return true;
-    });
-    for (const ScriptedAction& action : due) {
-        if (action.box != 0) {
-            if (const auto open = m_boxes.find(action.box); open != m_boxes.end())
-                open->second->Press(action.press);
-            continue;
-        }
-        if (!m_boxes.empty())
-            continue;
-        std::vector<std::pair<WindowId, bool>> windows;
-        for (const auto& [id, window] : m_windows)
-            windows.emplace_back(id, window->Visible());
-        if (const auto standing = ScriptedUser::WindowLeftStanding(windows))
-            Window(*standing).ClickCloseBox();
-    }
-}
-
-std::int64_t Win32Backend::NextScriptedActionMs() const
-{
-    std::int64_t next = -1;
-    for (const ScriptedAction& action : m_scriptedActions)
-        if (next < 0 || action.dueMs < next)
-            next = action.dueMs;
-    return next;
 }
 
 } // namespace kv

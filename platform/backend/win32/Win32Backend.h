@@ -3,10 +3,9 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/ScriptedUser.h"
-#include "platform/backend/Settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,23 +16,15 @@ namespace kv {
 class BoxWindow;
 class FormWindow;
 
-struct Win32BackendOptions {
-    // Set when KELVANE_ANSWERS is: boxes (and a window left standing) are answered by script.
-    std::optional<std::vector<ScriptedAnswer>> scriptedAnswers;
-    std::int64_t answerDelayMs = 500;
-};
-
-// The options the environment asks for (KELVANE_ANSWERS, KELVANE_ANSWER_DELAY_MS).
-Win32BackendOptions Win32OptionsFromSettings();
-
 class Win32Backend final : public Backend {
 public:
-    explicit Win32Backend(const Win32BackendOptions& options);
+    Win32Backend();
     ~Win32Backend() override;
 
     std::int64_t NowMs() override;
     void WaitUntil(std::int64_t deadlineMs) override;
     std::vector<BackendEvent> TakeEvents() override;
+    void SetSystemLoopHandler(std::function<void()> handler) override { m_systemLoop = std::move(handler); }
 
     ScreenSize PrimaryScreenSize() override;
 
@@ -46,6 +37,8 @@ public:
     void PresentClient(WindowId window, const PixelView& pixels) override;
 
     BoxId OpenBox(const BoxRequest& request) override;
+    void PressBoxButton(BoxId box, std::optional<std::size_t> button) override;
+    void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned type) override;
     void OpenAddress(const std::string& address) override;
@@ -55,22 +48,14 @@ public:
     void* NativeBoxHandle(BoxId box);
 
 private:
-    // Something the scripted user does once its time has come.
-    struct ScriptedAction {
-        std::int64_t dueMs;
-        BoxId box; // 0: click the close box of the window left standing
-        ScriptedPress press;
-    };
-
     FormWindow& Window(WindowId window);
     void PumpMessages();
     void OnBoxAnswered(BoxId box, int result);
     void EnableForms(bool enabled);
-    void ArmScriptedCloseBox(std::int64_t deadlineMs);
-    void RunDueScriptedActions();
-    std::int64_t NextScriptedActionMs() const;
+    // The form window a new box stands for: the newest shown one, else the newest; none without.
+    void* BoxOwner(WindowId except = 0) const;
+    void RunSystemLoop();
 
-    Win32BackendOptions m_options;
     std::int64_t m_frequency = 1; // performance counter ticks per second
     std::int64_t m_start = 0;
     bool m_comInitialized = false;
@@ -81,9 +66,7 @@ private:
     BoxId m_nextBox = 1;
     std::vector<std::unique_ptr<BoxWindow>> m_closedBoxes; // answered, freed on the next pass
 
-    std::optional<ScriptedUser> m_scriptedUser;
-    std::vector<ScriptedAction> m_scriptedActions;
-
+    std::function<void()> m_systemLoop;
     std::vector<BackendEvent> m_events;
 };
 

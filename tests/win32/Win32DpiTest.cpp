@@ -1,0 +1,128 @@
+// The Win32 backend at the screen's scale, whatever it is (96 DPI in the usual test prefix, 144
+// in the one of tests/win32/program-at-high-dpi.sh, which sets KELVANE_TEST_DPI): the process is
+// aware of each monitor's DPI as the program's manifest says, a window's client area is exactly
+// the pixels asked for inside a frame of that DPI (also when the window moves to a monitor of
+// another scale), and a box speaks in that DPI's message font.
+#include "platform/backend/win32/Win32Backend.h"
+
+#include "platform/backend/win32/Win32Api.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace kv {
+namespace {
+
+// The DPI the test run's prefix was set up with, when it says so.
+UINT ExpectedDpi()
+{
+    const char* dpi = std::getenv("KELVANE_TEST_DPI");
+    return dpi && *dpi ? UINT(std::stoi(dpi)) : 0;
+}
+
+HWND Handle(Win32Backend& backend, WindowId window)
+{
+    return static_cast<HWND>(backend.NativeWindowHandle(window));
+}
+
+TEST(Win32Dpi, TheProcessIsAwareOfEachMonitorsDpi)
+{
+    // Read before any backend exists: the manifest the test program shares with the program did it.
+    EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetThreadDpiAwarenessContext()),
+        DPI_AWARENESS_PER_MONITOR_AWARE);
+    if (const UINT expected = ExpectedDpi())
+        EXPECT_EQ(::GetDpiForSystem(), expected) << "the prefix is not at the scale the run asked for";
+}
+
+TEST(Win32Dpi, TheClientAreaIsTheAskedPixelsInAFrameOfTheWindowsDpi)
+{
+    Win32Backend backend;
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 10, 10);
+    const HWND handle = Handle(backend, window);
+    backend.SetWindowVisible(window, true);
+    const UINT dpi = ::GetDpiForWindow(handle);
+    if (const UINT expected = ExpectedDpi())
+        EXPECT_EQ(dpi, expected);
+
+    const struct {
+        const char* what;
+        int width, height;
+    } cases[] = {{"a picture", 300, 200}, {"one pixel", 1, 1}, {"a wide one", 640, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.SetClientSize(window, c.width, c.height);
+        RECT client {};
+        ::GetClientRect(handle, &client);
+        EXPECT_EQ(client.right, c.width);
+        EXPECT_EQ(client.bottom, c.height);
+        // The frame is the one the system draws at this DPI, and the platform is told it.
+        RECT expectedOuter {0, 0, c.width, c.height};
+        ::AdjustWindowRectExForDpi(&expectedOuter, DWORD(::GetWindowLongPtrW(handle, GWL_STYLE)), FALSE,
+            DWORD(::GetWindowLongPtrW(handle, GWL_EXSTYLE)), dpi);
+        RECT outer {};
+        ::GetWindowRect(handle, &outer);
+        EXPECT_EQ(outer.right - outer.left, expectedOuter.right - expectedOuter.left);
+        EXPECT_EQ(outer.bottom - outer.top, expectedOuter.bottom - expectedOuter.top);
+        const FrameMargins frame = backend.WindowFrameMargins(window);
+        EXPECT_EQ(frame.top, -expectedOuter.top);
+        EXPECT_EQ(frame.left, -expectedOuter.left);
+    }
+}
+
+TEST(Win32Dpi, MovingToAMonitorOfAnotherScaleKeepsTheClientPixels)
+{
+    Win32Backend backend;
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 149, 120);
+    const HWND handle = Handle(backend, window);
+    backend.SetWindowVisible(window, true);
+    RECT before {};
+    ::GetWindowRect(handle, &before);
+    // The system suggests the window scaled by the new monitor's factor (here 1.5) where it now is.
+    RECT suggested {
+        40, 30, 40 + (before.right - before.left) * 3 / 2, 30 + (before.bottom - before.top) * 3 / 2};
+    const UINT dpi = ::GetDpiForWindow(handle);
+    ::SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT client {}, outer {};
+    ::GetClientRect(handle, &client);
+    ::GetWindowRect(handle, &outer);
+    EXPECT_EQ(client.right, 149);
+    EXPECT_EQ(client.bottom, 120);
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
+}
+
+TEST(Win32Dpi, ABoxSpeaksInTheMessageFontOfItsDpi)
+{
+    Win32Backend backend;
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 100, 100);
+    backend.SetWindowVisible(window, true);
+    BoxRequest request;
+    request.caption = "Kelvane";
+    request.text = "保存しました。";
+    request.buttons = {{"OK", 1}};
+    const BoxId box = backend.OpenBox(request);
+    const auto dialog = static_cast<HWND>(backend.NativeBoxHandle(box));
+    ASSERT_TRUE(dialog);
+    const UINT dpi = ::GetDpiForWindow(dialog);
+
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi));
+    const HWND button = ::FindWindowExW(dialog, nullptr, L"Button", nullptr);
+    ASSERT_TRUE(button);
+    LOGFONTW font {};
+    ASSERT_TRUE(
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)), sizeof font, &font));
+    EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+    EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(metrics.lfMessageFont.lfFaceName));
+    // The measures grow with the scale: a button is 23 pixels high at 96 DPI.
+    RECT place {};
+    ::GetWindowRect(button, &place);
+    EXPECT_EQ(place.bottom - place.top, ::MulDiv(23, int(dpi), 96));
+    backend.DestroyNativeWindow(window);
+}
+
+} // namespace
+} // namespace kv
