@@ -5,7 +5,7 @@
 // real browser: Ready() is false and the test must not open an address.
 #pragma once
 
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <chrono>
 #include <cstring>

@@ -11,7 +11,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/ScriptedUser.h"
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <functional>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/WideText.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <cstdint>
 #include <optional>
