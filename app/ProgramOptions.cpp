@@ -1,10 +1,12 @@
 // Usage and version texts for --help and --version.
 #include "app/ProgramOptions.h"
 
+#include "app/ProgramUsage.h"
+
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/FileNames.h"
+#include "platform/runtime/StandardOutput.h"
 
-#include <iostream>
 #include <string>
 
 #ifndef KELVANE_VERSION
@@ -20,13 +22,10 @@ constexpr const char* UsageText = R"(使い方: %PROGRAM% 画像ファイル
   %PROGRAM% --help     この説明を表示する
   %PROGRAM% --version  版を表示する
 
-ソースの置き場所では:
-  ./kelvane 画像ファイル   足りないものを入れてビルドし、画像を枠に入れて保存する
-  ./run-tests              テストを全部ビルドして実行する
-
+%STARTING%
 環境変数:
-  KELVANE_BACKEND          auto, headless, qt (Linux), win32 (Windows)
-                           (既定: auto。デスクトップがあればそのウィンドウで、なければ headless)
+  KELVANE_BACKEND          %BACKENDS%
+                           (%BACKEND_DEFAULT%)
   KELVANE_SCREEN           仮想画面の大きさ 幅x高さ (既定: 1024x768)
   KELVANE_CLOCK            プログラムが読む時刻 HH:MM (既定: 実際の時刻)
   KELVANE_ANSWERS          ボックスへの答え ok, yes, no, close をコンマ区切りで
@@ -53,10 +52,14 @@ std::optional<int> AnswerProgramOption()
     if ((option != "--help" && option != "--version") || kv::FileExists(option))
         return std::nullopt;
     const std::string program = kv::ExtractFileName(kv::ParamStr(0));
-    if (option == "--help")
-        std::cout << ReplaceAll(UsageText, "%PROGRAM%", program);
-    else
-        std::cout << program << " " << KELVANE_VERSION << "\n";
-    std::cout.flush();
+    if (option == "--version") {
+        kv::WriteStandardOutput(program + " " + KELVANE_VERSION + "\n");
+        return 0;
+    }
+    const ProgramUsage& usage = ThisSystemsUsage();
+    std::string text = ReplaceAll(UsageText, "%STARTING%", std::string(usage.starting));
+    text = ReplaceAll(text, "%BACKENDS%", std::string(usage.backends));
+    text = ReplaceAll(text, "%BACKEND_DEFAULT%", std::string(usage.backendDefault));
+    kv::WriteStandardOutput(ReplaceAll(text, "%PROGRAM%", program));
     return 0;
 }

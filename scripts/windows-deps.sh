@@ -4,10 +4,12 @@
 # packages, at the same versions, as the machine's native -dev packages, so both builds encode
 # and render alike; and GoogleTest with gmock from /usr/src/googletest (libgtest-dev).
 #
-# The prefix is keyed by the three versions:
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>/
-# and is left alone once complete (it holds a .complete stamp). The source packages are fetched
-# with apt-get source through a private source list and state folder under
+# The prefix is keyed by the three versions and by what else decides its contents (this script,
+# the toolchain file and the cross-compiler's version, as the first 12 digits of their SHA-256):
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<build>/
+# and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts'
+# test runs) take a lock per key: the second waits and then finds the prefix complete.
+# The source packages are fetched with apt-get source through a private source list and state folder under
 # .../windows-deps/apt, so the machine's apt configuration is never touched; the deb-src lines
 # name the Debian archives that `apt-cache policy` reports. Sources and build trees live under
 # .../windows-deps/work/<key>/; the build trees are removed after a successful build.
@@ -30,7 +32,9 @@ NativeVersion() {
 jpegVersion=$(NativeVersion libjpeg62-turbo-dev)
 freetypeVersion=$(NativeVersion libfreetype-dev)
 gtestVersion=$(NativeVersion libgtest-dev)
-key=$jpegVersion-$freetypeVersion-$gtestVersion
+compilerVersion=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1) || compilerVersion=none
+buildKey=$(cat "$root/scripts/windows-deps.sh" "$toolchain" <(echo "$compilerVersion") | sha256sum | cut -c1-12)
+key=$jpegVersion-$freetypeVersion-$gtestVersion-$buildKey
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps
 prefix=$cache/$key
 
@@ -44,6 +48,13 @@ if [[ -f "$prefix/.complete" ]]; then
 fi
 
 "$root/scripts/windows-packages.sh"
+mkdir -p "$cache"
+exec 9>"$cache/$key.lock"
+flock 9
+if [[ -f "$prefix/.complete" ]]; then
+    echo "$prefix"
+    exit 0
+fi
 start=$SECONDS
 work=$cache/work/$key
 apt=$cache/apt
@@ -121,7 +132,6 @@ BuildAndInstall googletest /usr/src/googletest \
     -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_build_tests=OFF
 
 rm -rf "$work"/build-*
-echo "$jpegVersion $freetypeVersion $gtestVersion $(x86_64-w64-mingw32-g++-posix --version | head -1)" \
-    >"$prefix/.complete"
+echo "$jpegVersion $freetypeVersion $gtestVersion $buildKey $compilerVersion" >"$prefix/.complete"
 echo "Windows libraries built in $((SECONDS - start)) s: $prefix" >&2
 echo "$prefix"

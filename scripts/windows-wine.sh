@@ -36,10 +36,10 @@ KelvaneJapaneseLocale() {
         export LOCPATH=$KELVANE_LOCALES
     elif ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
         if [[ $(id -u) -eq 0 ]]; then
-            localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 >&2
+            localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 >&2 || return 1
         else
-            mkdir -p "$KELVANE_LOCALES"
-            localedef -i ja_JP -f UTF-8 "$KELVANE_LOCALES/ja_JP.UTF-8" >&2
+            mkdir -p "$KELVANE_LOCALES" || return 1
+            localedef -i ja_JP -f UTF-8 "$KELVANE_LOCALES/ja_JP.UTF-8" >&2 || return 1
             export LOCPATH=$KELVANE_LOCALES
         fi
     fi
@@ -47,24 +47,29 @@ KelvaneJapaneseLocale() {
 }
 
 # Creates the prefix once; later calls only look at its stamp. A lock keeps parallel test
-# processes from creating it twice.
+# processes from creating it twice. Every step checks its own status: a caller may run this in
+# a list (`KelvaneWinePrefix && …`), where set -e is off, and a prefix whose preparation failed
+# must not be stamped ready.
 KelvaneWinePrefix() {
     local stamp=$WINEPREFIX/.kelvane-ready
-    KelvaneJapaneseLocale
+    KelvaneJapaneseLocale || return 1
     [[ -f "$stamp" ]] && return 0
-    mkdir -p "$(dirname "$WINEPREFIX")"
+    mkdir -p "$(dirname "$WINEPREFIX")" || return 1
     (
-        flock 9
+        flock 9 || exit 1
         [[ -f "$stamp" ]] && exit 0
-        rm -rf "$WINEPREFIX"
-        local start=$SECONDS
+        rm -rf "$WINEPREFIX" || exit 1
+        start=$SECONDS
         echo "Creating the Wine prefix $WINEPREFIX" >&2
-        wine wineboot --init >&2
-        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-        wineserver -w
-        touch "$stamp"
+        wine wineboot --init >&2 || exit 1
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null || exit 1
+        wineserver -w || exit 1
+        touch "$stamp" || exit 1
         echo "Wine prefix ready in $((SECONDS - start)) s" >&2
-    ) 9>"$WINEPREFIX.lock"
+    ) 9>"$WINEPREFIX.lock" || {
+        echo "Preparing the Wine prefix $WINEPREFIX failed" >&2
+        return 1
+    }
 }
 
 # The server binary itself: Debian's /usr/bin/wineserver wrapper puts -p0 in front of every

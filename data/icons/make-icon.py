@@ -3,7 +3,9 @@
 # close box and pinstripes, bevelled border, a picture inside), drawn once at 32x32 and written as
 #   kelvane.png  a 32x32 palette PNG for Linux desktops, and
 #   kelvane.ico  the Windows icon (resource MAINICON): 32x32 as drawn, plus 16x16 and 48x48 for
-#                the file manager's other views, all with 256-colour (8-bit) palettes.
+#                the file manager's other views, each with a 256-colour (8-bit) palette and again
+#                in 24-bit colour, and 256x256 in 32-bit colour as a PNG (Explorer's large icons,
+#                high-DPI screens), scaled up by whole pixels so the drawing stays sharp.
 # Standard library only; the output is the same bytes on every run. Both files are committed, so
 # building needs no Python; run this again after changing the drawing:
 #   python3 data/icons/make-icon.py [OUTPUT_FOLDER]      (default: beside this script)
@@ -117,6 +119,11 @@ def scale_up_by_half(pixels):
     return [[pixels[y * 2 // 3][x * 2 // 3] for x in range(size)] for y in range(size)]
 
 
+def scale_up_by(pixels, factor):
+    """Each source pixel becomes a factor x factor block: the 256x256 image from the drawing."""
+    return [[row[x // factor] for x in range(len(row) * factor)] for row in pixels for _ in range(factor)]
+
+
 def nearest_colour(rgb):
     def distance(entry):
         return sum((a - b) ** 2 for a, b in zip(entry[1][1], rgb))
@@ -152,12 +159,52 @@ def chunk(kind, data):
 
 
 def png(pixels):
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 3, 0, 0, 0)  # 8-bit palette indexes
+    header = struct.pack(">IIBBBBB", len(pixels), len(pixels), 8, 3, 0, 0, 0)  # 8-bit palette indexes
     palette = b"".join(bytes(rgb) for _, rgb in PALETTE)
     transparency = bytes([0])  # only index 0 is see-through
     rows = b"".join(b"\x00" + bytes(row) for row in pixels)  # filter type 0 on every row
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette)
             + chunk(b"tRNS", transparency) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def rgba_png(pixels):
+    """A 32-bit (RGBA) PNG, the form Windows takes for a 256x256 icon image."""
+    size = len(pixels)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8 bits per channel, RGBA
+    rows = b""
+    for row in pixels:
+        rows += b"\x00"
+        for index in row:
+            rows += bytes(PALETTE[index][1]) + bytes([0 if index == INDEX["clear"] else 255])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
+            + chunk(b"IEND", b""))
+
+
+def mask_rows(pixels):
+    """The 1-bit transparency mask, bottom-up, rows padded to four bytes."""
+    size = len(pixels)
+    mask_stride = (size + 31) // 32 * 4
+    mask = b""
+    for row in reversed(pixels):
+        bits = 0
+        for x, index in enumerate(row):
+            if index == INDEX["clear"]:
+                bits |= 1 << (mask_stride * 8 - 1 - x)
+        mask += bits.to_bytes(mask_stride, "big")
+    return mask
+
+
+def true_colour_image(pixels):
+    """One icon image in 24-bit colour: the information header with twice the height, the BGR
+    colour rows (clear pixels black, as the mask shows through there) and the mask."""
+    size = len(pixels)
+    colour_stride = (size * 3 + 3) // 4 * 4
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 24, 0, 0, 0, 0, 0, 0)
+    colours = b""
+    for row in reversed(pixels):
+        line = b"".join(bytes((b, g, r)) for r, g, b in (PALETTE[index][1] for index in row))
+        colours += line + bytes(colour_stride - len(line))
+    return header + colours + mask_rows(pixels)
 
 
 def bitmap_image(pixels):
@@ -183,16 +230,19 @@ def bitmap_image(pixels):
 
 
 def ico(images):
-    """An icon file: the directory (one 16-byte entry per image, 0 colours meaning 256) followed
-    by the images in the same order."""
+    """An icon file: the directory (one 16-byte entry per image; 0 colours meaning 256 or more,
+    a width and height of 0 meaning 256) followed by the images in the same order. `images` are
+    (kind, pixels) pairs: "palette" (8-bit), "true colour" (24-bit) or "png" (32-bit)."""
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)
     entries = b""
     bodies = b""
-    for pixels in images:
-        body = bitmap_image(pixels)
-        size = len(pixels)
-        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 8, len(body), offset)
+    for kind, pixels in images:
+        encode, bits = {"palette": (bitmap_image, 8), "true colour": (true_colour_image, 24),
+                      "png": (rgba_png, 32)}[kind]
+        body = encode(pixels)
+        size = len(pixels) % 256
+        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, bits, len(body), offset)
         bodies += body
         offset += len(body)
     return directory + entries + bodies
@@ -204,7 +254,10 @@ def main():
     with open(os.path.join(folder, "kelvane.png"), "wb") as out:
         out.write(png(pixels))
     with open(os.path.join(folder, "kelvane.ico"), "wb") as out:
-        out.write(ico([pixels, scale_down_by_half(pixels), scale_up_by_half(pixels)]))
+        small, large = scale_down_by_half(pixels), scale_up_by_half(pixels)
+        out.write(ico([("palette", pixels), ("palette", small), ("palette", large),
+                       ("true colour", pixels), ("true colour", small), ("true colour", large),
+                       ("png", scale_up_by(pixels, 8))]))
 
 
 if __name__ == "__main__":

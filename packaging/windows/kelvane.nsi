@@ -47,8 +47,8 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "© Kelvane developers"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "画像ファイル（BMP・JPEG）に枠を付けて保存する ${PRODUCT} をこのコンピューターのあなたのユーザーに入れます。管理者の権限は要りません。$\r$\n$\r$\nデスクトップ、スタート メニュー、「送る」に ${PRODUCT} のショートカットを作ります。画像をショートカットにドロップすると、枠を付けた画像が元の画像と同じフォルダーに保存されます。"
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} を入れました。$\r$\n$\r$\nデスクトップの ${PRODUCT} アイコンに画像ファイルをドロップしてください。エクスプローラーで画像を右クリックし「送る」または「プログラムから開く」から ${PRODUCT} を選んでも使えます。"
+!define MUI_WELCOMEPAGE_TEXT "画像ファイル（BMP・JPEG）に枠を付けて保存する ${PRODUCT} をインストールします。このユーザーだけにインストールするため、管理者の権限は必要ありません。$\r$\n$\r$\nデスクトップ、スタート メニュー、[送る] に ${PRODUCT} のショートカットを作成します。画像ファイルをショートカットにドロップすると、枠を付けた画像が元の画像と同じフォルダーに保存されます。$\r$\n$\r$\n続行するには [次へ] をクリックしてください。"
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} のインストールが完了しました。$\r$\n$\r$\nデスクトップの ${PRODUCT} アイコンに画像ファイルをドロップしてください。エクスプローラーで画像ファイルを右クリックし、[送る] または [プログラムから開く] から ${PRODUCT} を選んでも使えます。$\r$\n$\r$\nセットアップを終了するには [完了] をクリックしてください。"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -76,7 +76,54 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "© Kelvane developers"
     DeleteRegKey /ifempty HKCU "${CLASSES}\${EXTENSION}"
 !macroend
 
+; Waits while kelvane.exe in folder $0 is running (Windows keeps a running program's file from
+; being written): a few tries over about five seconds, then the user is asked to close it; a
+; cancel ends the setup before anything has changed. A silent setup cancels at once.
+Function WaitUntilProgramIsClosed
+    StrCpy $1 0
+    ${DoWhile} ${FileExists} "$0\kelvane.exe"
+        ClearErrors
+        FileOpen $2 "$0\kelvane.exe" a
+        ${IfNot} ${Errors}
+            FileClose $2
+            ${Break}
+        ${EndIf}
+        IntOp $1 $1 + 1
+        ${If} $1 < 10
+            Sleep 500
+        ${Else}
+            ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} が実行中です。$\r$\n$\r$\n${PRODUCT} のウィンドウを閉じてから [再試行] をクリックしてください。[キャンセル] をクリックするとセットアップを中止します。" /SD IDCANCEL IDCANCEL`
+                Abort "${PRODUCT} が実行中のため、セットアップを中止しました。"
+            ${EndIf}
+        ${EndIf}
+    ${Loop}
+FunctionEnd
+
+; An earlier installation in another folder is removed by its own uninstaller before this one
+; is made, so that one copy, one set of shortcuts and one uninstall entry remain. Into the same
+; folder, the files are simply replaced.
+Function RemoveEarlierInstallation
+    ReadRegStr $3 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $3 == ""
+    ${OrIf} $3 == $INSTDIR
+    ${OrIfNot} ${FileExists} "$3\uninstall.exe"
+        Return
+    ${EndIf}
+    StrCpy $0 $3
+    Call WaitUntilProgramIsClosed
+    ; _? runs the uninstaller in place, so ExecWait waits for it; it cannot delete itself then.
+    ExecWait '"$3\uninstall.exe" /S _?=$3' $4
+    ${If} $4 != 0
+        Abort "以前にインストールされた ${PRODUCT} ($3) を削除できませんでした。"
+    ${EndIf}
+    Delete "$3\uninstall.exe"
+    RMDir "$3"
+FunctionEnd
+
 Section "Kelvane"
+    StrCpy $0 $INSTDIR
+    Call WaitUntilProgramIsClosed
+    Call RemoveEarlierInstallation
     SetOutPath "$INSTDIR"
     File "/oname=kelvane.exe" "${PROGRAM}"
     File "/oname=kelvane-info.html" "${PAGE}"
@@ -116,7 +163,28 @@ Section "Kelvane"
     System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd
 
+Function un.WaitUntilProgramIsClosed
+    StrCpy $1 0
+    ${DoWhile} ${FileExists} "$INSTDIR\kelvane.exe"
+        ClearErrors
+        FileOpen $2 "$INSTDIR\kelvane.exe" a
+        ${IfNot} ${Errors}
+            FileClose $2
+            ${Break}
+        ${EndIf}
+        IntOp $1 $1 + 1
+        ${If} $1 < 10
+            Sleep 500
+        ${Else}
+            ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} が実行中です。$\r$\n$\r$\n${PRODUCT} のウィンドウを閉じてから [再試行] をクリックしてください。[キャンセル] をクリックするとアンインストールを中止します。" /SD IDCANCEL IDCANCEL`
+                Abort "${PRODUCT} が実行中のため、アンインストールを中止しました。"
+            ${EndIf}
+        ${EndIf}
+    ${Loop}
+FunctionEnd
+
 Section "Uninstall"
+    Call un.WaitUntilProgramIsClosed
     Delete "$DESKTOP\${PRODUCT}.lnk"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$SENDTO\${PRODUCT}.lnk"

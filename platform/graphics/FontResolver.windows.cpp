@@ -10,7 +10,7 @@
 #include "platform/graphics/FontFace.h"
 #include "platform/runtime/WideText.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

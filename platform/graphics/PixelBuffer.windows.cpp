@@ -3,7 +3,7 @@
 // special privilege, so these are ordinary pages.
 #include "platform/graphics/PixelBuffer.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <new>
 

@@ -1,5 +1,15 @@
 // Writing a file through a temporary file and a replacing move, on Windows; see AtomicFile.h.
 // A target carrying the read-only attribute is refused, as Windows refuses to write it.
+// Virus scanners, search indexers, thumbnailers and cloud sync open a file that has just been
+// written or replaced for a moment: a move refused for sharing or access is tried again for about
+// a second before the save gives up. A hold that outlasts the pauses (a viewer that forbids
+// replacing the file it shows) is reported with its reason in the box, since a windowed program
+// has no standard error for the system's message.
+//
+// The move is MoveFileExW, not ReplaceFileW: ReplaceFileW renames the earlier file away before
+// moving the new one in, so readers can find no file at all for a moment, and without a backup
+// name a failure between its two steps loses the earlier file. The replaced file's attributes
+// (hidden, system, archive) are carried over by hand instead.
 #include "platform/runtime/AtomicFile.h"
 
 #include "platform/runtime/Exception.h"
@@ -8,10 +18,11 @@
 #include "platform/runtime/Texts.h"
 #include "platform/runtime/WideText.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <atomic>
 #include <climits>
+#include <optional>
 
 namespace kv {
 
@@ -21,6 +32,73 @@ namespace {
 {
     throw Exception(
         FormatText(Texts::FileCannotCreate, {path}), std::string(step) + ": " + SystemErrorMessage(error));
+}
+
+// Why another program keeps the move from happening, in the user's words; nothing for the
+// errors that say something else (no such folder, a full disk), whose box stays as it was.
+std::optional<const char*> HoldReason(DWORD error)
+{
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return Texts::ReasonFileInUse;
+    case ERROR_ACCESS_DENIED:
+        return Texts::ReasonAccessDenied;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Errors another program's open handle gives for a moment; a file being deleted (by the earlier
+// run's cleanup, or a cloud client) is pending until its last handle closes.
+bool IsPassingHold(DWORD error)
+{
+    return HoldReason(error) || error == ERROR_DELETE_PENDING;
+}
+
+// Pauses before each retry: growing, about a second in all, so that a scanner's short look costs
+// little and a hold that lasts is not polled hard.
+constexpr DWORD RetryPausesMs[] = {1, 5, 10, 20, 40, 80, 120, 160, 240, 320};
+
+// Runs `attempt` (0 or an error code) until it succeeds, fails for another reason, or the
+// pauses have run out; returns its last result.
+template <typename Attempt> DWORD RetryWhileHeld(Attempt attempt)
+{
+    DWORD error = attempt();
+    for (const DWORD pause : RetryPausesMs) {
+        if (error == 0 || !IsPassingHold(error))
+            break;
+        ::Sleep(pause);
+        error = attempt();
+    }
+    return error;
+}
+
+// True when another program has `target` open without letting others delete or rename it: a
+// viewer showing it, say. Windows refuses the replacing move then with "access denied", the same
+// error as for a file one may not write at all.
+bool IsHeldElsewhere(const std::wstring& target)
+{
+    const HANDLE file
+        = ::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+[[noreturn]] void CannotReplace(const std::string& path, const std::wstring& target, DWORD error)
+{
+    const std::string detail = "replace: " + SystemErrorMessage(error);
+    auto reason = HoldReason(error);
+    if (error == ERROR_ACCESS_DENIED && IsHeldElsewhere(target))
+        reason = Texts::ReasonFileInUse;
+    if (reason)
+        throw Exception(FormatText(Texts::FileCannotCreateBecause, {path, *reason}), detail);
+    throw Exception(FormatText(Texts::FileCannotCreate, {path}), detail);
 }
 
 std::string FolderOf(const std::string& path)
@@ -61,6 +139,35 @@ DWORD WriteAll(HANDLE file, std::span<const std::uint8_t> bytes)
     return ::FlushFileBuffers(file) ? 0 : ::GetLastError();
 }
 
+// The attributes a replaced file keeps; read-only is refused before, and the rest describe the
+// storage of the new file rather than the user's choice.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+    | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Moves the finished temporary file over the target, retrying while another program holds
+// either of them. Returns 0 or the last error.
+DWORD MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, DWORD targetAttributes)
+{
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & KeptAttributes))
+        ::SetFileAttributesW(temporary.c_str(), targetAttributes & KeptAttributes);
+    return RetryWhileHeld([&]() -> DWORD {
+        if (::MoveFileExW(
+                temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        return ::GetLastError();
+    });
+}
+
+// Removes the temporary file after a failure; a scanner may still be looking at it.
+void RemoveTemporaryFile(const std::wstring& temporary)
+{
+    RetryWhileHeld([&]() -> DWORD {
+        if (::DeleteFileW(temporary.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND)
+            return 0;
+        return ::GetLastError();
+    });
+}
+
 } // namespace
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
@@ -76,20 +183,19 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     const HANDLE file = CreateTemporaryFile(FolderOf(path), temporaryName);
     if (file == INVALID_HANDLE_VALUE)
         CannotCreate(path, "create temporary file", ::GetLastError());
+    const std::wstring temporary = WidePath(temporaryName);
 
     DWORD error = WriteAll(file, bytes);
-    const char* step = "write";
     if (!::CloseHandle(file) && error == 0)
         error = ::GetLastError();
-    if (error == 0
-        && !::MoveFileExW(WidePath(temporaryName).c_str(), target.c_str(),
-            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = ::GetLastError();
-        step = "replace";
-    }
     if (error != 0) {
-        ::DeleteFileW(WidePath(temporaryName).c_str());
-        CannotCreate(path, step, error);
+        RemoveTemporaryFile(temporary);
+        CannotCreate(path, "write", error);
+    }
+    error = MoveIntoPlace(temporary, target, attributes);
+    if (error != 0) {
+        RemoveTemporaryFile(temporary);
+        CannotReplace(path, target, error);
     }
     NotifyFileWritten(path, bytes.size());
 }

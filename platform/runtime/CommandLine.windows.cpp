@@ -5,7 +5,7 @@
 
 #include "platform/runtime/WideText.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <fcntl.h>
 #include <io.h>

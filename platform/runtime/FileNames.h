@@ -15,13 +15,14 @@ enum class CodePage {
 
 struct FileNameRules {
     CodePage codePage;
-    std::string_view separators; // "\\:" on Windows, "/" on POSIX
+    std::string_view separators; // "\\/:" on Windows, "/" on POSIX
 };
 
 // Names as the platform's Windows programs have always handled them, in the ANSI code page 932.
 inline constexpr FileNameRules WindowsFileNames {CodePage::Cp932, "\\:"};
-// Names as this program handles them on Windows: UTF-8 inside, Windows' separators.
-inline constexpr FileNameRules WindowsUtf8FileNames {CodePage::Utf8, "\\:"};
+// Names as this program handles them on Windows: UTF-8 inside, Windows' separators, and "/" as
+// well, since the system takes it for "\" (PowerShell and Git Bash pass "C:/pics/a.jpg").
+inline constexpr FileNameRules WindowsUtf8FileNames {CodePage::Utf8, "\\/:"};
 inline constexpr FileNameRules PosixFileNames {CodePage::Utf8, "/"};
 
 // The rules of the system the program runs on: PosixFileNames or WindowsUtf8FileNames.

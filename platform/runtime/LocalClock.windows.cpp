@@ -2,7 +2,7 @@
 // a zone name such as "Asia/Tokyo" for UTC, while GetLocalTime always follows the system's zone.
 #include "platform/runtime/LocalClock.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include "platform/runtime/Texts.h"
 #include "platform/runtime/WideText.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 // Physical memory from GlobalMemoryStatusEx.
 #include "platform/runtime/SystemMemory.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 namespace kv {
 

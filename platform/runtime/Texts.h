@@ -45,6 +45,10 @@ inline constexpr const char* SkippedNotAPicture = "BMP または JPEG の画像�
 // Errors raised by the platform.
 inline constexpr const char* FileCannotOpen = "ファイル %s は開けません";
 inline constexpr const char* FileCannotCreate = "ファイル %s を作成できません";
+// A file another program keeps from being replaced; ends in a bracket, so no full stop follows.
+inline constexpr const char* FileCannotCreateBecause = "ファイル %s を作成できません (%s)";
+inline constexpr const char* ReasonFileInUse = "別のプログラムがこのファイルを使用しています";
+inline constexpr const char* ReasonAccessDenied = "アクセスが拒否されました";
 inline constexpr const char* InvalidBitmap = "ビットマップイメージが不正です";
 inline constexpr const char* SystemError = "システムエラー。コード：%d.\n%s";
 inline constexpr const char* StreamReadError = "ストリームからの読み込みエラー";

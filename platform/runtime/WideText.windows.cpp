@@ -1,7 +1,7 @@
 // UTF-8 <-> UTF-16 with the system's converter.
 #include "platform/runtime/WideText.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <climits>
 #include <string>

@@ -121,6 +121,36 @@ TEST_F(OutputFileTest, OutputIsNamedAfterTheSourceInItsFolder)
     }
 }
 
+TEST_F(OutputFileTest, ForwardSlashesAndBackslashesSaveTheSameFileInTheSamePlace)
+{
+    if (!OnWindows)
+        GTEST_SKIP() << "on POSIX systems a backslash is part of a name";
+    // PowerShell and Git Bash pass "C:/pics/cat.jpg"; Explorer passes "C:\pics\cat.jpg".
+    std::filesystem::create_directory(pictures.Path() / "pics");
+    const std::string backslashed = pictures / "pics/cat.jpg";
+    std::string forward = backslashed;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const std::string mixed = Utf8Text(pictures.Path()) + "/pics\\cat.jpg";
+    SavePhotoJpeg(backslashed, 800, 600);
+    const std::string output = pictures / "pics/Tessaro(OS9) ～ cat.jpg";
+
+    std::vector<std::uint8_t> firstSaved;
+    for (const std::string& argument : {backslashed, forward, mixed}) {
+        SCOPED_TRACE(argument);
+        std::filesystem::remove(Utf8Path(output));
+        const ProgramResult result = Run({.arguments = {argument}, .answers = "ok"});
+        EXPECT_EQ(result.exitStatus, 0);
+        ASSERT_EQ(result.trace.Count("box"), 1u);
+        EXPECT_EQ(result.trace.Events("box")[0].Text("text"), "587 x 571 のTessaro形式で保存しました。");
+        EXPECT_EQ(FolderNames(pictures.Path() / "pics"),
+            (std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg", "cat.jpg"}));
+        const auto saved = ReadBytes(output);
+        if (firstSaved.empty())
+            firstSaved = saved;
+        EXPECT_TRUE(saved == firstSaved) << "another picture was saved";
+    }
+}
+
 TEST_F(OutputFileTest, NameThatCannotBeCreatedIsReportedAndTheRunEnds)
 {
     // The tests may run as root, whom a read-only folder does not stop; a folder under the

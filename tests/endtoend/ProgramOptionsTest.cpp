@@ -23,11 +23,16 @@ TEST(ProgramOptions, HelpAndVersionPrintAndEndWithoutAWindowOrAFile)
         std::vector<std::string> expectedLines;
     } cases[] = {
         {"--help",
-            {"使い方: " + program + " 画像ファイル", "./kelvane 画像ファイル", "./run-tests",
-                "KELVANE_BACKEND", "KELVANE_SCREEN", "KELVANE_CLOCK", "KELVANE_ANSWERS",
-                "KELVANE_ANSWER_DELAY_MS", "KELVANE_TRACE"}},
+            {"使い方: " + program + " 画像ファイル", "KELVANE_BACKEND", "KELVANE_SCREEN", "KELVANE_CLOCK",
+                "KELVANE_ANSWERS", "KELVANE_ANSWER_DELAY_MS", "KELVANE_TRACE"}},
         {"--version", {program + " 1."}},
     };
+    // Each system's program speaks of itself: a source tree's commands on Linux, Explorer and
+    // win32 on Windows, and never the other's.
+    const std::vector<std::string> posixLines = {"./kelvane 画像ファイル", "./run-tests", "qt"};
+    const std::vector<std::string> windowsLines = {"エクスプローラー", "[送る]", "win32"};
+    const auto& ownLines = OnWindows ? windowsLines : posixLines;
+    const auto& otherLines = OnWindows ? posixLines : windowsLines;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         TempFolder folder, scratch;
@@ -36,6 +41,12 @@ TEST(ProgramOptions, HelpAndVersionPrintAndEndWithoutAWindowOrAFile)
         EXPECT_EQ(result.exitStatus, 0);
         for (const std::string& line : c.expectedLines)
             EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+        if (c.option == std::string("--help")) {
+            for (const std::string& line : ownLines)
+                EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+            for (const std::string& line : otherLines)
+                EXPECT_EQ(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+        }
         EXPECT_EQ(result.trace.Count("window"), 0u);
         EXPECT_EQ(result.trace.Count("box"), 0u);
         EXPECT_TRUE(FolderNames(folder.Path()).empty());

@@ -4,6 +4,9 @@
 # - setup /S puts kelvane.exe and its information page under %LOCALAPPDATA%\Programs\Kelvane, the
 #   desktop, Start menu and Send To shortcuts, the "Open with" registration and the uninstall
 #   entry, all in the user's profile and HKCU, without becoming any picture type's default program;
+# - installing again, into another folder and then back, leaves one copy, its shortcuts and one
+#   uninstall entry pointing at it; a setup run while kelvane.exe runs changes nothing and says so
+#   in its exit status;
 # - the installed program, started as the registered command starts it, frames a picture with a
 #   Japanese name and saves the JPEG beside it, and started without a picture it offers the page
 #   installed beside it;
@@ -97,6 +100,65 @@ done
 [[ "$(RegValue "$uninstallKey" UninstallString)" == "\"$installDir\\uninstall.exe\"" ]] ||
     Fail "no uninstall entry"
 HasKey 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvane' && Fail "wrote to HKLM"
+
+# Where the installation is: one copy of the program, the shortcuts, the open command and the
+# one uninstall entry all lead to folder $1.
+ExpectInstalledIn() {
+    local folder=$1 other=$2 shortcut
+    [[ -f "$(UnixPath "$folder\\kelvane.exe")" && -f "$(UnixPath "$folder\\uninstall.exe")" ]] ||
+        Fail "not installed in $folder"
+    [[ ! -e "$(UnixPath "$other")" ]] || Fail "the earlier installation in $other is still there"
+    [[ "$(RegValue "$uninstallKey" InstallLocation)" == "$folder" ]] || Fail "uninstall entry not at $folder"
+    [[ "$(RegValue "$uninstallKey" UninstallString)" == "\"$folder\\uninstall.exe\"" ]] ||
+        Fail "uninstall string not in $folder"
+    [[ $(Windows reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
+        grep -c 'DisplayName.*Kelvane') -eq 1 ]] || Fail "not exactly one uninstall entry"
+    [[ "$(RegValue "$classes\\Applications\\kelvane.exe\\shell\\open\\command")" == "\"$folder\\kelvane.exe\" \"%1\"" ]] ||
+        Fail "the open command is not in $folder"
+    for shortcut in "${shortcuts[@]}"; do
+        # A shortcut keeps its target as UTF-16 text.
+        strings -el "$(UnixPath "$shortcut")" | grep -qiF "$folder\\kelvane.exe" ||
+            Fail "$shortcut does not lead to $folder"
+    done
+}
+
+echo "Installing again into another folder, then back into the first"
+otherDir='C:\KelvaneElsewhere'
+wine "$setup" /S "/D=$otherDir" </dev/null || Fail "setup /S /D=$otherDir exited with status $?"
+ExpectInstalledIn "$otherDir" "$installDir"
+wine "$setup" /S "/D=$installDir" </dev/null || Fail "setup /S /D=$installDir exited with status $?"
+ExpectInstalledIn "$installDir" "$otherDir"
+
+echo "Installing while the installed program runs"
+# Started without a picture on the desktop backend, the program waits in its prompt box.
+cp "$(UnixPath "$installDir\\kelvane.exe")" "$work/program-before.exe"
+wine "$(UnixPath "$installDir\\kelvane.exe")" </dev/null >/dev/null 2>&1 &
+running=$!
+# Wine maps a program's file into its process as Windows does: once the mapping shows in the
+# process's memory map, Windows' rule (a running program's file cannot be written) holds.
+installedProgram=$(realpath "$(UnixPath "$installDir\\kelvane.exe")")
+IsRunning() { grep -qsF "$installedProgram" /proc/[0-9]*/maps; }
+for ((i = 0; i < 300; i++)); do
+    IsRunning && break
+    sleep 0.1
+done
+IsRunning || Fail "the installed program did not start"
+status=0
+wine "$setup" /S </dev/null || status=$?
+[[ $status -ne 0 ]] || Fail "setup /S succeeded while the program was running"
+cmp -s "$(UnixPath "$installDir\\kelvane.exe")" "$work/program-before.exe" ||
+    Fail "setup changed the running program's file"
+ExpectInstalledIn "$installDir" "$otherDir"
+# The program this check started, by the process ids that map its file.
+for map in $(grep -lsF "$installedProgram" /proc/[0-9]*/maps); do
+    map=${map#/proc/}
+    kill "${map%/maps}" 2>/dev/null || true
+done
+wait "$running" || true
+for ((i = 0; i < 100; i++)); do
+    IsRunning || break
+    sleep 0.1
+done
 
 echo "Framing a picture with the installed program"
 mkdir -p "$work/写真"

@@ -179,7 +179,8 @@ TEST(Export, OutputNameSitsBesideTheSource)
             {
                 {"\\\\server\\share\\写真\\表.jpg ", "\\\\server\\share\\写真\\Tessaro(OS9) ～ 表.jpg"},
                 {"D:cat.jpeg ", "D:Tessaro(OS9) ～ cat.jpg"},
-                {"D:\\a/b.jpg ", "D:\\Tessaro(OS9) ～ a/b.jpg"}, // "/" is an ordinary character
+                {"D:\\a/b.jpg ", "D:\\a/Tessaro(OS9) ～ b.jpg"}, // "/" separates folders too
+                {"C:/pics/a.jpg ", "C:/pics/Tessaro(OS9) ～ a.jpg"}, // as PowerShell and Git Bash pass it
             });
     } else {
         cases.push_back({"/a\\b:c.jpg ", "/Tessaro(OS9) ～ a\\b:c.jpg"});

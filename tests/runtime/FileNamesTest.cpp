@@ -95,7 +95,11 @@ TEST(FileNames, SystemRulesAreTheRunningSystems)
         {"a server share", "\\\\server\\share\\pics\\cat.bmp", "\\\\server\\share\\pics\\", "cat.bmp", ".bmp",
             "\\\\server\\share\\pics\\cat.jpg"},
         {"the current folder of a drive", "D:cat.jpeg", "D:", "cat.jpeg", ".jpeg", "D:cat.jpg"},
-        {"the forward slash is ordinary", "C:\\a/b.c/d", "C:\\", "a/b.c/d", ".c/d", "C:\\a/b.jpg"},
+        {"the forward slash separates too", "C:/pics/cat.jpg", "C:/pics/", "cat.jpg", ".jpg",
+            "C:/pics/cat.jpg"},
+        {"mixed separators: the last one counts", "C:\\a/b.c/d", "C:\\a/b.c/", "d", "", "C:\\a/b.c/d.jpg"},
+        {"a dot in a folder after a forward slash", "C:/my.pics/README", "C:/my.pics/", "README", "",
+            "C:/my.pics/README.jpg"},
     };
     const std::vector<NameCase> posix = {
         {"UTF-8 names", "/写真/表.JPEG ", "/写真/", "表.JPEG ", ".JPEG ", "/写真/表.jpg"},

@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <mutex>
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 namespace kv::test {
 

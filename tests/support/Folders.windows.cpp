@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 namespace kv::test {
 

@@ -4,7 +4,7 @@
 // information page offered without a file (the page beside the program opened once, by a
 // stand-in browser), and a close during the slide saving nothing.
 #include "platform/backend/Backend.h"
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 #include "support/Folders.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"

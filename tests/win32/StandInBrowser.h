@@ -8,7 +8,7 @@
 // types from the machine's classes only).
 #pragma once
 
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <chrono>
 #include <cstring>

@@ -3,7 +3,7 @@
 // close box reaching the platform as a request.
 #include "platform/backend/win32/Win32Backend.h"
 
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 #include "platform/shell/FileAddress.h"
 #include "support/TempFolder.h"
 #include "win32/StandInBrowser.h"

@@ -6,11 +6,11 @@
 #include "platform/backend/ScriptedBackend.h"
 
 #include "forms/TestForm.h"
-#include "platform/backend/win32/Win32Api.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TTimer.h"
 #include "platform/runtime/Texts.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <gtest/gtest.h>
 

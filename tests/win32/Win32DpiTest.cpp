@@ -5,7 +5,7 @@
 // another scale), and a box speaks in that DPI's message font.
 #include "platform/backend/win32/Win32Backend.h"
 
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <cstddef>
 #include <functional>

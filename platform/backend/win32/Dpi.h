@@ -5,7 +5,7 @@
 // system DPI serves.
 #pragma once
 
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // and leaving such a loop a system timer calls the platform's loop, so the timers keep their pace.
 #pragma once
 
-#include "platform/backend/win32/Win32Api.h"
+#include "platform/runtime/Win32Api.h"
 
 #include <functional>
 

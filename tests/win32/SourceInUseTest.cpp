@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <string>
 #include <vector>

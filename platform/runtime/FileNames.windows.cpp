@@ -1,10 +1,10 @@
-// File names and the file system on Windows: UTF-8 names with "\" and ":" as separators, asked
+// File names and the file system on Windows: UTF-8 names with "\", "/" and ":" as separators, asked
 // through the W functions so that every name works, not only those of the ANSI code page.
 #include "platform/runtime/FileNames.h"
 
 #include "platform/runtime/WideText.h"
 
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,0 +1,2 @@
+// A header whose Windows twin includes <windows.h> itself.
+#pragma once
