@@ -15,6 +15,7 @@
 #include "presentation/Composition.h"
 
 #include <algorithm>
+#include <functional>
 #include <exception>
 
 bool TMainForm1::TakeSeveralFiles()
@@ -111,7 +112,7 @@ void TMainForm1::EndSeveralFiles()
     Timer1->SetEnabled(false);
     Close();
     const std::string summary = SeveralPicturesSummary(Outcomes);
-    const bool allSaved = std::ranges::all_of(Outcomes, &PictureOutcome::Saved);
+    const bool allSaved = std::all_of(Outcomes.begin(), Outcomes.end(), std::mem_fn(&PictureOutcome::Saved));
     if (!allSaved)
         throw kv::Exception(summary);
     kv::MessageBeep(0);

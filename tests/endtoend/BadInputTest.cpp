@@ -288,7 +288,7 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
 
 TEST_F(BadInputTest, FileWithoutReadPermissionCannotBeOpened)
 {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     GTEST_SKIP() << "read permission taken away with chmod, and setpriv to drop root's, are POSIX's";
 #else
     ProgramRun run;
@@ -360,7 +360,7 @@ private:
 
 TEST_F(BadInputTest, DiskThatFillsUpDuringTheSaveKeepsTheEarlierOutput)
 {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     GTEST_SKIP() << "a file-size limit (setrlimit) and a small tmpfs are POSIX's";
 #else
     // The noise crop's output is some hundred kilobytes; the earlier output is a small picture.
@@ -398,7 +398,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
 #endif
-    if (!OnWindows && !fs::exists("/usr/bin/prlimit"))
+    if (!OnWindows && !OnWeb && !fs::exists("/usr/bin/prlimit"))
         GTEST_SKIP() << "prlimit is not installed";
     const std::string outOfMemory = kv::ErrorBoxText(kv::SystemErrorText(kv::Texts::OutOfMemoryCode));
     const fs::path fixtures = fs::path(KELVANE_TEST_DATA) / "fuzz/jpeg";
@@ -467,9 +467,10 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
             ReadBytes(fixtures / "arithmetic-progressive-declaring-64032x25648.jpg"), outOfMemory},
     };
     // On Windows the program runs without a limit (there is no prlimit): the rows that show it
-    // bounded still run, and those whose outcome is the limit's are left out.
+    // bounded still run, and those whose outcome is the limit's are left out. The WebAssembly
+    // program has its limit built in: its memory cannot grow past 1 GiB (KELVANE_WEB_MEMORY_CEILING).
     ProgramRun run;
-    if (!OnWindows) {
+    if (!OnWindows && !OnWeb) {
         run.program = "/usr/bin/prlimit";
         run.arguments = {"--as=" + std::to_string(1u << 30), KELVANE_PROGRAM};
     }
