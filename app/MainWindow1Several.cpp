@@ -15,8 +15,8 @@
 #include "presentation/Composition.h"
 
 #include <algorithm>
-#include <functional>
 #include <exception>
+#include <functional>
 
 bool TMainForm1::TakeSeveralFiles()
 {

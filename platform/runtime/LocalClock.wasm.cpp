@@ -9,13 +9,17 @@ namespace kv {
 namespace {
 
 // Fills seven ints: year, month (0-11), day, hours, minutes, seconds, weekday (0 = Sunday).
+// clang-format off
 EM_JS(void, KelvaneLocalDate, (int* fields), {
-    const now = new Date();
-    const values = [now.getFullYear(), now.getMonth(), now.getDate(), now.getHours(), now.getMinutes(),
-        now.getSeconds(), now.getDay()];
-    for (let i = 0; i < values.length; ++i)
+    var now = new Date();
+    var values = [
+        now.getFullYear(), now.getMonth(), now.getDate(), now.getHours(), now.getMinutes(), now.getSeconds(),
+        now.getDay()
+    ];
+    for (var i = 0; i < values.length; ++i)
         HEAP32[(fields >> 2) + i] = values[i];
 });
+// clang-format on
 
 int DayOfYear(int year, int month, int day)
 {

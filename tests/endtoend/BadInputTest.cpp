@@ -274,6 +274,11 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
                 {1, NotFound(pictures / "gone.jpg"), 0}},
             {"a name that is no UTF-8", "\xff\xfe\x80.jpg", photo, {0, "", 200}},
         });
+    // Under node a FIFO is made a plain file, and arguments pass through JavaScript strings,
+    // which hold UTF-8 only.
+    if (OnWeb)
+        std::erase_if(
+            cases, [](const Case& c) { return c.name == "pipe.bmp" || c.name == "\xff\xfe\x80.jpg"; });
 #endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -497,7 +502,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
             .Palette({0xFF0000})
             .Pixels({0, 1})
             .Bytes());
-    if (OnWindows)
+    if (OnWindows || OnWeb)
         GTEST_SKIP() << "the rows that need a 1 GiB address-space limit (prlimit) are POSIX's";
     fs::resize_file(path, std::uintmax_t(2) << 30);
     RunAndExpect(path, {1, outOfMemory, 0}, run);

@@ -1,7 +1,8 @@
 // The WebAssembly half of ChildProcess.h, for test programs running under node: node's
 // child_process.spawnSync starts the program and waits for it, so the child has ended when the
 // constructor returns (tests that start several programs at once run them one after another). A
-// program ending in .js is a WebAssembly program's loader and runs under this same node.
+// WebAssembly program's loader (a name ending in .js, or a file that is neither an ELF program
+// nor a script: the loader copied or linked under another name) runs under this same node.
 #include "support/ChildProcess.h"
 
 #include <emscripten.h>
@@ -13,52 +14,66 @@ namespace {
 // Runs the program; `request` is a JSON text of ChildProcessOptions' fields. Returns the exit
 // status, -1 when a signal ended it (its name in `ending`), -2 when it could not be started
 // (the reason in `ending`). `pid` receives the process id.
+// clang-format off
 EM_JS(int, KelvaneSpawnSync, (const char* request, char* ending, int endingSize, int* pid), {
-    const options = JSON.parse(UTF8ToString(request));
-    const fs = require('fs');
-    const childProcess = require('child_process');
-    let program = options.program;
-    let args = options.arguments;
-    if (program.endsWith('.js')) {
+    var options = JSON.parse(UTF8ToString(request));
+    var fs = require('fs');
+    var childProcess = require('child_process');
+    var program = options.program;
+    var args = options.arguments;
+    var where = require('path').resolve(options.workingFolder || '.', program);
+    function startsWith(magic) {
+        try {
+            var fd = fs.openSync(where, 'r');
+            var head = Buffer.alloc(magic.length);
+            var count = fs.readSync(fd, head, 0, magic.length, 0);
+            fs.closeSync(fd);
+            return count == magic.length && head.toString('latin1') == magic;
+        } catch (e) {
+            return false;
+        }
+    }
+    var isLoader = program.endsWith('.js')
+        || (fs.existsSync(where) && !startsWith(String.fromCharCode(127) + 'ELF') && !startsWith('#!'));
+    if (isLoader) {
         args = process.execArgv.concat([program], args);
         program = process.execPath;
     }
-    const stdio = ['ignore', 'ignore', 'ignore'];
-    const opened = [];
-    const write = (text) => stringToUTF8(text, ending, endingSize);
+    var stdio = ['ignore', 'ignore', 'ignore'];
+    var opened = [];
     try {
         if (options.outputFile)
             opened.push(stdio[1] = fs.openSync(options.outputFile, 'w'));
         if (options.errorFile)
             opened.push(stdio[2] = fs.openSync(options.errorFile, 'w'));
-        let env = process.env;
+        var env = process.env;
         if (options.environment) {
             env = {};
-            for (const entry of options.environment) {
-                const equals = entry.indexOf('=');
+            options.environment.forEach(function(entry) {
+                var equals = entry.indexOf('=');
                 env[entry.substring(0, equals)] = entry.substring(equals + 1);
-            }
+            });
         }
-        const result = childProcess.spawnSync(program, args, {
-            cwd: options.workingFolder || undefined, env: env, stdio: stdio, maxBuffer: 1 << 30});
+        var result = childProcess.spawnSync(program, args,
+            {cwd: options.workingFolder || undefined, env: env, stdio: stdio});
         HEAP32[pid >> 2] = result.pid || 0;
         if (result.error) {
-            write(String(result.error.message));
+            stringToUTF8(String(result.error.message), ending, endingSize);
             return -2;
         }
-        if (result.status === null) {
-            write('signal ' + result.signal);
+        if (result.status == null) {
+            stringToUTF8('signal ' + result.signal, ending, endingSize);
             return -1;
         }
         return result.status;
     } catch (e) {
-        write(String(e.message));
+        stringToUTF8(String(e.message), ending, endingSize);
         return -2;
     } finally {
-        for (const fd of opened)
-            fs.closeSync(fd);
+        opened.forEach(function(fd) { fs.closeSync(fd); });
     }
 });
+// clang-format on
 
 std::string JsonText(const std::string& text)
 {
@@ -92,9 +107,8 @@ std::string JsonList(const std::vector<std::string>& texts)
 
 ChildProcess::ChildProcess(const ChildProcessOptions& options)
 {
-    std::string request = "{\"program\":" + JsonText(options.program)
-        + ",\"arguments\":" + JsonList(options.arguments)
-        + ",\"workingFolder\":" + JsonText(options.workingFolder.string())
+    std::string request = "{\"program\":" + JsonText(options.program) + ",\"arguments\":"
+        + JsonList(options.arguments) + ",\"workingFolder\":" + JsonText(options.workingFolder.string())
         + ",\"outputFile\":" + JsonText(options.outputFile.string())
         + ",\"errorFile\":" + JsonText(options.errorFile.string());
     if (options.environment)
