@@ -170,8 +170,9 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
         const int code = *run.status;
         const std::string line = RunLine(picture, code, run.folder);
         recording << line << "\n";
-        if (!OnWindows && recorded.contains(picture))
+        if (!OnWindows && recorded.contains(picture)) {
             EXPECT_EQ(line, recorded[picture]) << "the Linux program's run differs\n" << errorOutput;
+        }
         EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << errorOutput;
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;
@@ -186,10 +187,11 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
     }
     std::printf("%zu pictures run: %zu without an error box, %d with one\n", runs.size(),
         runs.size() - std::size_t(withError), withError);
-    if (const char* record = std::getenv("KELVANE_RECORD_FINGERPRINTS"))
+    if (const char* record = std::getenv("KELVANE_RECORD_FINGERPRINTS")) {
         std::ofstream(record, std::ios::binary) << recording.str();
-    else if (!OnWindows)
+    } else if (!OnWindows) {
         EXPECT_FALSE(recorded.empty()) << Fingerprints << " holds no runs";
+    }
 }
 
 } // namespace
