@@ -502,9 +502,15 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
             .Palette({0xFF0000})
             .Pixels({0, 1})
             .Bytes());
-    if (OnWindows || OnWeb)
+    if (OnWindows)
         GTEST_SKIP() << "the rows that need a 1 GiB address-space limit (prlimit) are POSIX's";
-    fs::resize_file(path, std::uintmax_t(2) << 30);
+    if (OnWeb) {
+        // Under node, emscripten's truncate passes no length of 2 GiB or more: the system's does.
+        ChildProcess truncate({.program = "/usr/bin/truncate", .arguments = {"-s", "2147483648", path}});
+        ASSERT_EQ(truncate.Wait(), 0) << truncate.Ending();
+    } else {
+        fs::resize_file(path, std::uintmax_t(2) << 30);
+    }
     RunAndExpect(path, {1, outOfMemory, 0}, run);
 }
 
