@@ -68,9 +68,10 @@ echo "$table"
 
 stamp="$(date -u +%Y-%m-%d), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), node $(node --version), emscripten $(dpkg-query -W -f='${Version}' emscripten)"
 block="<!-- web-results-start -->
-Measured by bench/web.sh ($stamp); medians of $runs runs. Whole run: wall time of the headless
-program (node's own start included for wasm); decode: the centred 587×571 region of the file,
-in process.
+Measured by bench/web.sh ($stamp);
+medians of $runs runs. Whole run: wall time of the headless program (for wasm node's own start
+and the compilation of kelvane.wasm included); decode: the centred 587×571 region of the file,
+in process (kelvane_bench_region).
 
 $table
 <!-- web-results-end -->"
