@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 bool TMainForm1::TakeSeveralFiles()
 {
@@ -111,7 +112,7 @@ void TMainForm1::EndSeveralFiles()
     Timer1->SetEnabled(false);
     Close();
     const std::string summary = SeveralPicturesSummary(Outcomes);
-    const bool allSaved = std::ranges::all_of(Outcomes, &PictureOutcome::Saved);
+    const bool allSaved = std::all_of(Outcomes.begin(), Outcomes.end(), std::mem_fn(&PictureOutcome::Saved));
     if (!allSaved)
         throw kv::Exception(summary);
     kv::MessageBeep(0);

@@ -6,10 +6,12 @@
 #include "platform/runtime/Texts.h"
 
 #include <algorithm>
+#include <functional>
 
 std::string SeveralPicturesSummary(const std::vector<PictureOutcome>& outcomes)
 {
-    const int saved = int(std::ranges::count_if(outcomes, &PictureOutcome::Saved));
+    const int saved
+        = int(std::count_if(outcomes.begin(), outcomes.end(), std::mem_fn(&PictureOutcome::Saved)));
     const int skipped = int(outcomes.size()) - saved;
     std::string text = kv::FormatText(kv::Texts::SeveralSaved, {saved});
     if (skipped > 0) {

@@ -9,9 +9,9 @@
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<build>/
 # and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts'
 # test runs) take a lock per key: the second waits and then finds the prefix complete.
-# The source packages are fetched with apt-get source through a private source list and state folder under
-# .../windows-deps/apt, so the machine's apt configuration is never touched; the deb-src lines
-# name the Debian archives that `apt-cache policy` reports. Sources and build trees live under
+# The source packages are fetched with apt-get source through a private source list and state
+# folder under .../windows-deps/apt (scripts/debian-sources.sh), so the machine's apt configuration
+# is never touched. Sources and build trees live under
 # .../windows-deps/work/<key>/; the build trees are removed after a successful build.
 #
 # Usage: scripts/windows-deps.sh            build when needed, print the prefix
@@ -20,14 +20,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
-# Versions without the epoch, which only orders versions and has no place in a file name.
+# shellcheck source=scripts/debian-sources.sh
+source "$root/scripts/debian-sources.sh"
 NativeVersion() {
-    local version
-    version=$(dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null) || {
-        echo "$1 is not installed; run scripts/windows-packages.sh first" >&2
+    KelvaneSourceVersion "$1" || {
+        echo "run scripts/windows-packages.sh first" >&2
         exit 1
     }
-    echo "${version#*:}"
 }
 jpegVersion=$(NativeVersion libjpeg62-turbo-dev)
 freetypeVersion=$(NativeVersion libfreetype-dev)
@@ -57,53 +56,10 @@ if [[ -f "$prefix/.complete" ]]; then
 fi
 start=$SECONDS
 work=$cache/work/$key
-apt=$cache/apt
-mkdir -p "$work" "$apt/lists/partial" "$apt/cache/archives/partial"
+KelvaneSources "$cache" "$work"
 
-# deb-src twins of the Debian archives the machine installs from (other origins are skipped:
-# they may carry no sources, and the libraries must come from Debian's own packages).
-apt-cache policy | awk '
-    /^ *[0-9]+ [a-z]+:\/\// && $NF == "Packages" { uri = $2; split($3, parts, "/"); next }
-    /^ *release / && uri != "" {
-        if ($0 ~ /o=Debian,/) print "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " uri " " parts[1] " " parts[2]
-        uri = ""
-    }' | sort -u >"$apt/sources.list"
-if [[ ! -s "$apt/sources.list" ]]; then
-    echo "No Debian archive found in apt-cache policy; cannot fetch source packages" >&2
-    exit 1
-fi
-aptOptions=(
-    -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
-    # As root apt downloads as _apt, which cannot enter a private home's cache.
-    -o APT::Sandbox::User="$(id -un)"
-)
-
-# Fetches (once) and unpacks a source package at an exact version, with Debian's patches applied.
-FetchSource() {
-    local package=$1 version=$2 tree=$work/$1
-    [[ -d "$tree" ]] && return
-    local download=$cache/sources dsc=$cache/sources/${package}_${version#*:}.dsc
-    mkdir -p "$download"
-    if [[ ! -f "$dsc" ]]; then
-        # The indexes are fetched once; a retry refreshes them for a version newer than they know.
-        compgen -G "$apt/lists/*_Sources*" >/dev/null || apt-get "${aptOptions[@]}" update >&2
-        (cd "$download" && apt-get "${aptOptions[@]}" source --download-only "$package=$version" >&2) || {
-            apt-get "${aptOptions[@]}" update >&2
-            (cd "$download" && apt-get "${aptOptions[@]}" source --download-only "$package=$version" >&2)
-        } || {
-            echo "Source $package $version is not in the archive any more. Upgrade the native" >&2
-            echo "package so both builds move to the current version, then run this again." >&2
-            exit 1
-        }
-    fi
-    rm -rf "$tree.partial"
-    dpkg-source --no-check -x "$dsc" "$tree.partial" >&2
-    mv "$tree.partial" "$tree"
-}
-
-FetchSource libjpeg-turbo "$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)"
-FetchSource freetype "$(dpkg-query -W -f='${source:Version}' libfreetype-dev)"
+KelvaneFetchSource libjpeg-turbo "$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)"
+KelvaneFetchSource freetype "$(dpkg-query -W -f='${source:Version}' libfreetype-dev)"
 
 cmakeCommon=(
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WINDOWS_PREFIX="$prefix"

@@ -95,7 +95,8 @@ void TApplication::ProcessMessagesUntil(const std::function<bool()>& done)
 
 void TApplication::HandleBackendEvents()
 {
-    std::ranges::move(GetBackend().TakeEvents(), std::back_inserter(m_events));
+    auto events = GetBackend().TakeEvents();
+    std::move(events.begin(), events.end(), std::back_inserter(m_events));
     // One event at a time, each taken off the queue before it is handled: a dispatch may run a
     // nested loop that handles the next ones and creates or frees forms.
     while (!m_events.empty()) {
@@ -130,8 +131,8 @@ void TApplication::RunInsideSystemLoop()
 
 TForm* TApplication::FormOfWindow(WindowId window) const
 {
-    const auto found = std::ranges::find_if(
-        m_forms, [window](const TForm* form) { return form->WindowHandle() == window; });
+    const auto found = std::find_if(m_forms.begin(), m_forms.end(),
+        [window](const TForm* form) { return form->WindowHandle() == window; });
     return found == m_forms.end() ? nullptr : *found;
 }
 

@@ -133,7 +133,8 @@ void RunLengthRows::ReadRow(int y, int x, int count, std::uint32_t* destination)
 {
     std::fill(destination, destination + count, clBlack);
     const auto fileRow = std::uint32_t(m_height - 1 - y);
-    const auto start = std::ranges::lower_bound(m_rowStarts, fileRow, {}, &RowStart::row);
+    const auto start = std::lower_bound(m_rowStarts.begin(), m_rowStarts.end(), fileRow,
+        [](const RowStart& rowStart, std::uint32_t row) { return rowStart.row < row; });
     if (start == m_rowStarts.end() || start->row != fileRow)
         return;
     const std::int64_t end = std::int64_t(x) + count;

@@ -116,7 +116,7 @@ void CheckInfoHeader(const InfoHeader& info)
         SystemError(
             Texts::InvalidParameterCode, "unsupported compression " + std::to_string(info.compression));
     constexpr unsigned depths[] = {1, 4, 8, 16, 24, 32};
-    if (std::ranges::find(depths, info.bpp) == std::end(depths))
+    if (std::find(std::begin(depths), std::end(depths), info.bpp) == std::end(depths))
         InvalidBitmap("unsupported bit depth");
     const bool compressionFitsDepth = (info.compression == Uncompressed)
         || (info.compression == Rle8 && info.bpp == 8) || (info.compression == Rle4 && info.bpp == 4)
@@ -136,10 +136,13 @@ std::uint64_t ReadChannelMasks(FileBytes& bytes, const InfoHeader& info, PixelFo
 {
     std::uint64_t position = FileHeaderSize + info.size;
     std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (info.bpp == 32)
-        std::ranges::copy(std::initializer_list<std::uint32_t> {0xFF0000, 0x00FF00, 0x0000FF}, masks);
+    if (info.bpp == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
+    }
     if (info.compression == BitFields && info.size >= HeaderWithMasksSize) {
-        std::ranges::copy(info.masks, masks);
+        std::copy(std::begin(info.masks), std::end(info.masks), masks);
     } else if (info.compression == BitFields) {
         const auto maskBytes = bytes.ReadExactly(position, MaskBytes);
         ByteReader reader(maskBytes);

@@ -274,6 +274,11 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
                 {1, NotFound(pictures / "gone.jpg"), 0}},
             {"a name that is no UTF-8", "\xff\xfe\x80.jpg", photo, {0, "", 200}},
         });
+    // Under node a FIFO is made a plain file, and arguments pass through JavaScript strings,
+    // which hold UTF-8 only.
+    if (OnWeb)
+        std::erase_if(
+            cases, [](const Case& c) { return c.name == "pipe.bmp" || c.name == "\xff\xfe\x80.jpg"; });
 #endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,7 +293,7 @@ TEST_F(BadInputTest, NamesAndFilesTheSystemTreatsSpecially)
 
 TEST_F(BadInputTest, FileWithoutReadPermissionCannotBeOpened)
 {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     GTEST_SKIP() << "read permission taken away with chmod, and setpriv to drop root's, are POSIX's";
 #else
     ProgramRun run;
@@ -360,7 +365,7 @@ private:
 
 TEST_F(BadInputTest, DiskThatFillsUpDuringTheSaveKeepsTheEarlierOutput)
 {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     GTEST_SKIP() << "a file-size limit (setrlimit) and a small tmpfs are POSIX's";
 #else
     // The noise crop's output is some hundred kilobytes; the earlier output is a small picture.
@@ -398,7 +403,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
 #endif
-    if (!OnWindows && !fs::exists("/usr/bin/prlimit"))
+    if (!OnWindows && !OnWeb && !fs::exists("/usr/bin/prlimit"))
         GTEST_SKIP() << "prlimit is not installed";
     const std::string outOfMemory = kv::ErrorBoxText(kv::SystemErrorText(kv::Texts::OutOfMemoryCode));
     const fs::path fixtures = fs::path(KELVANE_TEST_DATA) / "fuzz/jpeg";
@@ -467,9 +472,10 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
             ReadBytes(fixtures / "arithmetic-progressive-declaring-64032x25648.jpg"), outOfMemory},
     };
     // On Windows the program runs without a limit (there is no prlimit): the rows that show it
-    // bounded still run, and those whose outcome is the limit's are left out.
+    // bounded still run, and those whose outcome is the limit's are left out. The WebAssembly
+    // program has its limit built in: its memory cannot grow past 1 GiB (KELVANE_WEB_MEMORY_CEILING).
     ProgramRun run;
-    if (!OnWindows) {
+    if (!OnWindows && !OnWeb) {
         run.program = "/usr/bin/prlimit";
         run.arguments = {"--as=" + std::to_string(1u << 30), KELVANE_PROGRAM};
     }
@@ -498,7 +504,13 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
             .Bytes());
     if (OnWindows)
         GTEST_SKIP() << "the rows that need a 1 GiB address-space limit (prlimit) are POSIX's";
-    fs::resize_file(path, std::uintmax_t(2) << 30);
+    if (OnWeb) {
+        // Under node, emscripten's truncate passes no length of 2 GiB or more: the system's does.
+        ChildProcess truncate({.program = "/usr/bin/truncate", .arguments = {"-s", "2147483648", path}});
+        ASSERT_EQ(truncate.Wait(), 0) << truncate.Ending();
+    } else {
+        fs::resize_file(path, std::uintmax_t(2) << 30);
+    }
     RunAndExpect(path, {1, outOfMemory, 0}, run);
 }
 

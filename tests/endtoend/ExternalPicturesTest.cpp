@@ -1,6 +1,10 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
 // JPEG corpora, many damaged on purpose) and every fuzzing finding, through the whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
+// Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
+// Linux program's, recorded in tests/data/fingerprints/external-pictures.txt: the WebAssembly
+// program is held to them (the Windows program writes other paths, and its outputs are held to
+// Linux's by OutputFileTest and the graphics tests).
 #include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
@@ -10,9 +14,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +58,45 @@ struct PictureRun {
     std::string ending;
 };
 
+const fs::path Fingerprints = TestData / "fingerprints/external-pictures.txt";
+
+std::string WholeFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// FNV-1a, 64 bits, in hexadecimal.
+std::string Fingerprint(const std::string& bytes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325;
+    for (const char byte : bytes)
+        hash = (hash ^ static_cast<std::uint8_t>(byte)) * 0x100000001B3;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// `text` with every occurrence of `folder` replaced by "<run>".
+std::string WithoutFolder(std::string text, const std::string& folder)
+{
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 5))
+        text.replace(at, folder.size(), "<run>");
+    return text;
+}
+
+// A run as one line: picture, exit status, and the fingerprints of the saved file ("-": none),
+// of the trace and of standard error, their paths left out.
+std::string RunLine(const std::string& picture, int status, const fs::path& folder)
+{
+    const fs::path output = folder / Utf8Path("Tessaro(OS9) ～ picture.jpg");
+    const std::string name = Utf8Text(folder);
+    return picture + " " + std::to_string(status) + " "
+        + (fs::exists(output) ? Fingerprint(WholeFile(output)) : std::string("-")) + " "
+        + Fingerprint(WithoutFolder(WholeFile(folder / "trace.jsonl"), name)) + " "
+        + Fingerprint(WithoutFolder(WholeFile(folder / "stderr.txt"), name));
+}
+
 // Runs the program headless on `run.picture`, copied into the run's own folder.
 void RunOn(PictureRun& run)
 {
@@ -81,7 +130,8 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
     TempFolder scratch;
 
     // A few runs at a time: most take a tenth of a second, some damaged JPEG files two seconds.
-    const std::size_t parallel = OnWindows ? 2 : 3;
+    // A test program under node has no threads: there they run one after another.
+    const std::size_t parallel = OnWeb ? 0 : OnWindows ? 2 : 3;
     std::vector<PictureRun> runs;
     for (std::size_t i = 0; i < pictures.size(); ++i)
         runs.push_back({pictures[i], scratch.Path() / std::to_string(i)});
@@ -94,14 +144,35 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
         });
     for (std::thread& runner : runners)
         runner.join();
+    if (parallel == 0)
+        for (PictureRun& run : runs)
+            RunOn(run);
+
+    // The Linux program's runs, one line each (KELVANE_RECORD_FINGERPRINTS=FILE writes them anew).
+    std::map<std::string, std::string> recorded;
+    {
+        std::ifstream file(Fingerprints);
+        for (std::string line; std::getline(file, line);)
+            if (!line.empty() && line[0] != '#')
+                recorded[line.substr(0, line.find(' '))] = line;
+    }
+    std::ostringstream recording;
+    recording << "# The Linux program's runs in ExternalPicturesTest: picture, exit status, FNV-1a of the\n"
+                 "# saved file (-: none), of the trace and of standard error (the run's folder left out).\n";
 
     int withError = 0;
     for (const PictureRun& run : runs) {
-        SCOPED_TRACE(fs::relative(run.picture, TestData).generic_string());
+        const std::string picture = fs::relative(run.picture, TestData).generic_string();
+        SCOPED_TRACE(picture);
         const auto errorBytes = ReadBytes(run.folder / "stderr.txt");
         const std::string errorOutput(errorBytes.begin(), errorBytes.end());
         ASSERT_TRUE(run.status) << run.ending << "\n" << errorOutput;
         const int code = *run.status;
+        const std::string line = RunLine(picture, code, run.folder);
+        recording << line << "\n";
+        if (!OnWindows && recorded.contains(picture)) {
+            EXPECT_EQ(line, recorded[picture]) << "the Linux program's run differs\n" << errorOutput;
+        }
         EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << errorOutput;
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;
@@ -116,6 +187,11 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
     }
     std::printf("%zu pictures run: %zu without an error box, %d with one\n", runs.size(),
         runs.size() - std::size_t(withError), withError);
+    if (const char* record = std::getenv("KELVANE_RECORD_FINGERPRINTS")) {
+        std::ofstream(record, std::ios::binary) << recording.str();
+    } else if (!OnWindows) {
+        EXPECT_FALSE(recorded.empty()) << Fingerprints << " holds no runs";
+    }
 }
 
 } // namespace

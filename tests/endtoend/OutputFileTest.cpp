@@ -277,6 +277,8 @@ TEST_F(OutputFileTest, AReplacedOutputKeepsItsPermissionsAndOneNobodyMayWriteIsK
     if (OnWindows)
         GTEST_SKIP()
             << "POSIX permission modes; Windows' read-only attribute is ReadOnlyOutputIsRefusedAndKept";
+    if (OnWeb)
+        GTEST_SKIP() << "POSIX permission modes: a program under node does not see the process's umask";
     using std::filesystem::perms;
     const std::string source = pictures / "cat.jpg";
     const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";

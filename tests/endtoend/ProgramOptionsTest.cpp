@@ -17,7 +17,7 @@ using namespace kv::test;
 TEST(ProgramOptions, HelpAndVersionPrintAndEndWithoutAWindowOrAFile)
 {
     // The program names itself by its file's name.
-    const std::string program = OnWindows ? "kelvane.exe" : "kelvane";
+    const std::string program = OnWindows ? "kelvane.exe" : OnWeb ? "kelvane.js" : "kelvane";
     const struct {
         const char* option;
         std::vector<std::string> expectedLines;

@@ -45,6 +45,18 @@ std::string PageAddressIn(const std::filesystem::path& folder)
 
 const std::filesystem::path BuildFolder = Utf8Path(KELVANE_PROGRAM).parent_path();
 
+// A copy of the built program under another name; the WebAssembly program's loader takes its
+// kelvane.wasm along, which it loads from its own folder.
+void CopyProgram(const std::string& copy)
+{
+    std::filesystem::copy_file(KELVANE_PROGRAM, Utf8Path(copy));
+    std::filesystem::permissions(
+        Utf8Path(copy), std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    if (OnWeb)
+        std::filesystem::copy_file(
+            BuildFolder / "kelvane.wasm", Utf8Path(copy).parent_path() / "kelvane.wasm");
+}
+
 class ProgramRunTest : public testing::Test {
 protected:
     ProgramResult Run(const ProgramRun& run) { return RunProgram(run, scratch.Path()); }
@@ -331,9 +343,7 @@ TEST_F(ProgramRunTest, InformationAddressEndsInTheProgramFilesOwnName)
     const std::string folder = scratch / "配布 #1%";
     std::filesystem::create_directory(Utf8Path(folder));
     const std::string renamed = folder + (OnWindows ? "\\" : "/") + "写真 表示.v2.bin";
-    std::filesystem::copy_file(KELVANE_PROGRAM, Utf8Path(renamed));
-    std::filesystem::permissions(
-        Utf8Path(renamed), std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    CopyProgram(renamed);
     std::filesystem::copy_file(BuildFolder / "kelvane-info.html", Utf8Path(folder) / "kelvane-info.html");
 
     const ProgramResult result = Run({.arguments = {}, .answers = "ok,yes", .program = renamed});
@@ -352,17 +362,16 @@ TEST_F(ProgramRunTest, WithoutThePageBesideItTheAddressIsWhereTheInstalledPageWo
     // The browser then says the page is missing: a damaged installation shows as one.
     const std::string moved = scratch / (OnWindows ? "bin\\kelvane.exe" : "bin/kelvane");
     std::filesystem::create_directory(scratch.Path() / "bin");
-    std::filesystem::copy_file(KELVANE_PROGRAM, Utf8Path(moved));
-    std::filesystem::permissions(
-        Utf8Path(moved), std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    CopyProgram(moved);
 
     const ProgramResult result = Run({.arguments = {}, .answers = "ok,yes", .program = moved});
 
     EXPECT_EQ(result.exitStatus, 0);
     const auto opened = result.trace.Events("open");
     ASSERT_EQ(opened.size(), 1u);
+    // The WebAssembly program's only place is beside it.
     const std::filesystem::path installed
-        = OnWindows ? scratch.Path() / "bin" : scratch.Path() / "share" / "kelvane";
+        = OnWindows || OnWeb ? scratch.Path() / "bin" : scratch.Path() / "share" / "kelvane";
     std::filesystem::create_directories(installed);
     EXPECT_EQ(opened[0].Text("address"), PageAddressIn(installed) + "?pf=w&sn=kelvane");
 }

@@ -4,6 +4,7 @@
 #include "platform/forms/TApplication.h"
 #include "platform/runtime/Texts.h"
 #include "support/HeadlessSession.h"
+#include "support/Platform.h"
 #include "support/RecordingBackend.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +41,12 @@ template <class Show> DialogRun RunDialogs(Show show, HeadlessOptions options = 
     auto backend = std::make_unique<RecordingBackend>(std::move(options));
     RecordingBackend& recorder = *backend;
     HeadlessSession session(std::move(backend));
-    testing::internal::CaptureStderr();
+    // gtest cannot capture standard error under node (its redirection closes node's own).
+    if (!kv::test::OnWeb)
+        testing::internal::CaptureStderr();
     show();
     DialogRun run;
-    run.standardError = testing::internal::GetCapturedStderr();
+    run.standardError = kv::test::OnWeb ? std::string() : testing::internal::GetCapturedStderr();
     run.requests = recorder.requests;
     run.boxLines = session.Events("box");
     return run;
@@ -67,7 +70,8 @@ TEST(Dialogs, ShowMessageHasTheTitleAsCaptionAndOneOkButton)
     EXPECT_EQ(run.boxLines,
         std::vector<std::string> {
             R"({"t":500,"event":"box","kind":"message","caption":"Kelvane","text":"こんにちは","answer":1})"});
-    EXPECT_EQ(run.standardError, "[Kelvane] こんにちは\n");
+    if (!kv::test::OnWeb)
+        EXPECT_EQ(run.standardError, "[Kelvane] こんにちは\n");
 }
 
 TEST(Dialogs, ConfirmationHasYesAsDefaultAndNoAsCancel)
@@ -88,7 +92,8 @@ TEST(Dialogs, ConfirmationHasYesAsDefaultAndNoAsCancel)
         EXPECT_EQ(box.defaultButton, 0);
         EXPECT_EQ(box.cancelButton, 1);
         EXPECT_EQ(result, 7) << "without a script the user presses the cancel button";
-        EXPECT_EQ(run.standardError, "[確認] インフォメーションを参照しますか？\n");
+        if (!kv::test::OnWeb)
+            EXPECT_EQ(run.standardError, "[確認] インフォメーションを参照しますか？\n");
     }
 }
 

@@ -165,7 +165,7 @@ std::vector<fs::path> BitmapsUnder(const fs::path& folder)
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file() && entry.path().extension() == ".bmp")
             files.push_back(entry.path());
-    std::ranges::sort(files);
+    std::sort(files.begin(), files.end());
     return files;
 }
 
@@ -357,7 +357,7 @@ TEST(BitmapFileReader, QuestionableAndBadSuiteFilesGiveTheirKnownOutcome)
     for (const char* folder : {"q", "b"})
         for (const fs::path& file : BitmapsUnder(Suite / folder))
             files.push_back(fs::relative(file, Suite).generic_string());
-    std::ranges::sort(files);
+    std::sort(files.begin(), files.end());
     std::vector<std::string> listed;
     for (const auto& [file, outcome] : expected)
         listed.push_back(file);
@@ -376,7 +376,8 @@ TEST(BitmapFileReader, QuestionableAndBadSuiteFilesGiveTheirKnownOutcome)
 TEST(BitmapFileReader, OtherFilesDecodeOrFailWithAPlatformMessage)
 {
     std::vector<fs::path> files = BitmapsUnder(Suite / "x");
-    std::ranges::copy(BitmapsUnder(Corpus), std::back_inserter(files));
+    const std::vector<fs::path> corpus = BitmapsUnder(Corpus);
+    files.insert(files.end(), corpus.begin(), corpus.end());
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         std::string detail;
@@ -754,7 +755,7 @@ TEST_F(BitmapFileOnDisk, SavesA24BitBottomUpFileThatReadsBack)
     TBitmap bitmap(3, 2);
     const Rows pixels {{0x010203, 0x040506, 0x070809}, {0xFF0000, 0x00FF00, 0x0000FF}};
     for (int y = 0; y < 2; ++y)
-        std::ranges::copy(pixels[std::size_t(y)], bitmap.ScanLine(y));
+        std::copy(pixels[std::size_t(y)].begin(), pixels[std::size_t(y)].end(), bitmap.ScanLine(y));
     std::vector<std::pair<std::string, std::uintmax_t>> written;
     SetFileWrittenObserver(
         [&](const std::string& path, std::uintmax_t bytes) { written.emplace_back(path, bytes); });

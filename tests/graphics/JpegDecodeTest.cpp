@@ -332,27 +332,36 @@ TEST(JpegDecode, ErrorInTheDataRaisesAtTheFirstDrawAndTheNextDrawKeepsItsResult)
     EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](std::uint32_t pixel) { return pixel == clBlack; }));
 }
 
-// Exits with 0 when the draw succeeds (or, where allowed, fails with the platform's exception).
-[[noreturn]] void DrawCentreWithLimitedMemory(const std::vector<std::uint8_t>& bytes, bool mayFail)
+// 0 when the draw succeeds (or, where allowed, fails with the platform's exception), else 2.
+int DrawCentre(const std::vector<std::uint8_t>& bytes, bool mayFail)
 {
-#ifndef _WIN32
-    const rlimit limit {1u << 30, 1u << 30};
-    setrlimit(RLIMIT_AS, &limit);
-#endif
     TJPEGImage image;
     image.LoadFromBytes(bytes);
     const TRect area = TRect::FromSize((image.Width() - 587) / 2, (image.Height() - 571) / 2, 587, 571);
     try {
         DrawnPixels(image, area);
     } catch (const Exception&) {
-        std::exit(mayFail ? 0 : 2);
+        return mayFail ? 0 : 2;
     }
-    std::exit(0);
+    return 0;
 }
+
+#ifndef __EMSCRIPTEN__
+// Exits with DrawCentre's status, the address space limited to 1 GiB.
+[[noreturn]] void DrawCentreWithLimitedMemory(const std::vector<std::uint8_t>& bytes, bool mayFail)
+{
+#ifndef _WIN32
+    const rlimit limit {1u << 30, 1u << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    std::exit(DrawCentre(bytes, mayFail));
+}
+#endif
 
 // A header that declares a huge picture over a few bytes of data. A centred draw of the
 // program's 587×571 content area must neither need a whole-picture buffer nor crash; the draw
-// runs in a child process whose address space is limited to 1 GiB.
+// runs in a child process whose address space is limited to 1 GiB (WebAssembly: in the test
+// program, whose memory has a ceiling of 1 GiB).
 TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -386,7 +395,13 @@ TEST(JpegDecodeDeathTest, HugeDeclaredSizeNeedsNoWholePictureBuffer)
         bytes[frame + 8] = std::uint8_t(c.width);
         if (c.orientation != 1)
             bytes = WithApp1Segment(bytes, ExifSegment().Orientation(std::uint16_t(c.orientation)).Bytes());
+#ifdef __EMSCRIPTEN__
+        // No death tests under node: the draw runs here, in a test program whose memory cannot
+        // grow past its ceiling (KELVANE_WEB_MEMORY_CEILING, 1 GiB).
+        EXPECT_EQ(DrawCentre(bytes, c.mayFail), 0);
+#else
         EXPECT_EXIT(DrawCentreWithLimitedMemory(bytes, c.mayFail), testing::ExitedWithCode(0), "");
+#endif
     }
 }
 

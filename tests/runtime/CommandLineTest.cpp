@@ -135,7 +135,7 @@ TEST(CommandLine, EmptyArgumentsAreNoArguments)
 
 TEST(CommandLine, ProgramPathIsTheProgramAsStartedMadeAbsoluteWithoutFollowingLinks)
 {
-    if (kv::test::OnWindows)
+    if (kv::test::OnWindows || kv::test::OnWeb)
         GTEST_SKIP() << "a program started through a symbolic link, found by /proc/self/exe, is POSIX's";
     // A link named my-frame to this test program, in a folder of its own that PATH names.
     kv::test::TempFolder folder;

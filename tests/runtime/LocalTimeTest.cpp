@@ -1,6 +1,7 @@
 // KELVANE_CLOCK in place of the real local time.
 #include "platform/runtime/LocalTime.h"
 
+#include "support/Platform.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ TEST(LocalTime, ClockSettingGivesHourAndMinute)
 
 TEST(LocalTime, MalformedClockIsReportedOnceAndTheRealClockUsed)
 {
+    if (kv::test::OnWeb)
+        GTEST_SKIP() << "gtest cannot capture standard error under node (its redirection closes node's own)";
     const char* cases[] = {"24:00", "10:60", "1015", "9:05", "aa:bb", "10:15:00", "-1:30"};
     for (const char* clock : cases) {
         SCOPED_TRACE(clock);

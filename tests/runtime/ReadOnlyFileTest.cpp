@@ -62,8 +62,8 @@ TEST(ReadOnlyFile, OpensRegularFilesOnly)
     kv::test::TempFolder folder;
     ExpectCannotOpen(folder / "missing.jpg");
     ExpectCannotOpen(kv::test::Utf8Text(folder.Path()));
-#ifdef _WIN32
-    GTEST_SKIP() << "FIFOs and symbolic links to missing files are POSIX's";
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "FIFOs and symbolic links to missing files are POSIX's (node makes a FIFO a plain file)";
 #else
     const std::string pipe = folder / "pipe.bmp";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);

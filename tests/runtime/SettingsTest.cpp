@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using kv::test::OnWeb;
 using kv::test::OnWindows;
 using kv::test::ScopedEnvironment;
 using Kind = ScriptedAnswer::Kind;
@@ -55,6 +56,8 @@ TEST(Settings, ReadsWellFormedValues)
 
 TEST(Settings, MalformedValueIsReportedOnceAndTheDefaultUsed)
 {
+    if (OnWeb)
+        GTEST_SKIP() << "gtest cannot capture standard error under node (its redirection closes node's own)";
     const struct {
         const char* variable;
         const char* value;
@@ -101,6 +104,8 @@ TEST(Settings, DisplayAvailableWhenEitherDisplayIsSet)
 {
     if (OnWindows)
         GTEST_SKIP() << "a Windows program always has its desktop";
+    if (OnWeb)
+        GTEST_SKIP() << "the WebAssembly program has no desktop backend yet";
     const struct {
         const char* display;
         const char* wayland;

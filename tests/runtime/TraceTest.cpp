@@ -2,6 +2,7 @@
 #include "platform/backend/Trace.h"
 
 #include "platform/backend/Backend.h"
+#include "support/Platform.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -120,6 +121,8 @@ TEST_F(TraceTest, NothingIsWrittenWithoutTheVariable)
 
 TEST_F(TraceTest, UnwritableTraceIsReportedAndTheRunGoesOn)
 {
+    if (kv::test::OnWeb)
+        GTEST_SKIP() << "gtest cannot capture standard error under node (its redirection closes node's own)";
     ScopedEnvironment environment;
     environment.Set("KELVANE_TRACE", "/nonexistent-folder/trace.jsonl");
     testing::internal::CaptureStderr();

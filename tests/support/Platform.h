@@ -10,4 +10,13 @@ inline constexpr bool OnWindows = true;
 inline constexpr bool OnWindows = false;
 #endif
 
+// The WebAssembly build, whose test programs run under node: no fork, no FIFOs, no limits
+// (setrlimit, prlimit), no mounts, no signals; a child program runs to its end before the next
+// starts.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool OnWeb = true;
+#else
+inline constexpr bool OnWeb = false;
+#endif
+
 } // namespace kv::test

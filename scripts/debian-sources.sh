@@ -1,0 +1,74 @@
+# shellcheck shell=bash
+# Fetching Debian's source packages for the cross-built libraries (scripts/windows-deps.sh,
+# scripts/web-deps.sh), so that every build compiles the very sources the machine's native -dev
+# packages were built from:
+#   source scripts/debian-sources.sh
+#   KelvaneSourceVersion libjpeg62-turbo-dev     # 2.1.5-2: the source version, without epoch
+#   KelvaneSources CACHE_FOLDER WORK_FOLDER      # once, before fetching
+#   KelvaneFetchSource libjpeg-turbo 1:2.1.5-2   # the exact version (epoch and all); unpacked, with Debian's patches, in WORK/libjpeg-turbo
+#
+# apt-get source works through a private source list and state folder under CACHE/apt, so the
+# machine's apt configuration is never touched; the deb-src lines name the Debian archives that
+# `apt-cache policy` reports. Downloads are kept in CACHE/sources.
+
+# The source version of an installed package, without the epoch (which only orders versions and
+# has no place in a file name).
+KelvaneSourceVersion() {
+    local version
+    version=$(dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null) || {
+        echo "$1 is not installed" >&2
+        return 1
+    }
+    echo "${version#*:}"
+}
+
+# Sets up the private source list for fetching into WORK; call once before KelvaneFetchSource.
+KelvaneSources() {
+    _kelvaneSourceCache=$1
+    _kelvaneSourceWork=$2
+    local apt=$_kelvaneSourceCache/apt
+    mkdir -p "$_kelvaneSourceWork" "$apt/lists/partial" "$apt/cache/archives/partial"
+    # deb-src twins of the Debian archives the machine installs from (other origins are skipped:
+    # they may carry no sources, and the libraries must come from Debian's own packages).
+    apt-cache policy | awk '
+        /^ *[0-9]+ [a-z]+:\/\// && $NF == "Packages" { uri = $2; split($3, parts, "/"); next }
+        /^ *release / && uri != "" {
+            if ($0 ~ /o=Debian,/) print "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " uri " " parts[1] " " parts[2]
+            uri = ""
+        }' | sort -u >"$apt/sources.list"
+    if [[ ! -s "$apt/sources.list" ]]; then
+        echo "No Debian archive found in apt-cache policy; cannot fetch source packages" >&2
+        return 1
+    fi
+    _kelvaneAptOptions=(
+        -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
+        # As root apt downloads as _apt, which cannot enter a private home's cache.
+        -o APT::Sandbox::User="$(id -un)"
+    )
+}
+
+# Fetches (once) and unpacks a source package at an exact version, with Debian's patches applied,
+# into WORK/PACKAGE (left alone when it is there already).
+KelvaneFetchSource() {
+    local package=$1 version=$2 tree=$_kelvaneSourceWork/$1
+    [[ -d "$tree" ]] && return
+    local apt=$_kelvaneSourceCache/apt download=$_kelvaneSourceCache/sources
+    local dsc=$download/${package}_${version#*:}.dsc
+    mkdir -p "$download"
+    if [[ ! -f "$dsc" ]]; then
+        # The indexes are fetched once; a retry refreshes them for a version newer than they know.
+        compgen -G "$apt/lists/*_Sources*" >/dev/null || apt-get "${_kelvaneAptOptions[@]}" update >&2
+        (cd "$download" && apt-get "${_kelvaneAptOptions[@]}" source --download-only "$package=$version" >&2) || {
+            apt-get "${_kelvaneAptOptions[@]}" update >&2
+            (cd "$download" && apt-get "${_kelvaneAptOptions[@]}" source --download-only "$package=$version" >&2)
+        } || {
+            echo "Source $package $version is not in the archive any more. Upgrade the native" >&2
+            echo "package so all builds move to the current version, then run this again." >&2
+            return 1
+        }
+    fi
+    rm -rf "$tree.partial"
+    dpkg-source --no-check -x "$dsc" "$tree.partial" >&2
+    mv "$tree.partial" "$tree"
+}

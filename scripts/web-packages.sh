@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages for the WebAssembly build and its node test runs are installed:
+# emscripten (with its clang, lld, binaryen and prebuilt system libraries), node, the tools that
+# fetch, unpack and patch Debian's source packages for the libraries, and the Japanese font the
+# program is shipped with.
+# As root, installs the missing ones with apt-get; otherwise prints the exact command and stops.
+# Usage: scripts/web-packages.sh [extra-package ...]
+set -euo pipefail
+
+packages=(
+    emscripten cmake make dpkg-dev xz-utils patch debian-archive-keyring fonts-ipafont-gothic
+    libjpeg62-turbo-dev libfreetype-dev libgtest-dev libgmock-dev
+    "$@"
+)
+# Any node of version 18 or later serves (the machine may have one that is not Debian's).
+command -v node >/dev/null || packages+=(nodejs)
+
+exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"
