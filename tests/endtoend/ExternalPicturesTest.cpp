@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -85,15 +86,32 @@ std::string WithoutFolder(std::string text, const std::string& folder)
     return text;
 }
 
+// The trace without its font events: which font file a system opens is its own affair.
+std::string WithoutFontEvents(const std::string& trace)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < trace.size()) {
+        const std::size_t end = std::min(trace.find('\n', start), trace.size());
+        const std::string_view line(trace.data() + start, end - start);
+        if (line.find("\"event\":\"font\"") == std::string_view::npos) {
+            kept += line;
+            kept += '\n';
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
 // A run as one line: picture, exit status, and the fingerprints of the saved file ("-": none),
-// of the trace and of standard error, their paths left out.
+// of the trace (without font events) and of standard error, their paths left out.
 std::string RunLine(const std::string& picture, int status, const fs::path& folder)
 {
     const fs::path output = folder / Utf8Path("Tessaro(OS9) ～ picture.jpg");
     const std::string name = Utf8Text(folder);
     return picture + " " + std::to_string(status) + " "
         + (fs::exists(output) ? Fingerprint(WholeFile(output)) : std::string("-")) + " "
-        + Fingerprint(WithoutFolder(WholeFile(folder / "trace.jsonl"), name)) + " "
+        + Fingerprint(WithoutFolder(WithoutFontEvents(WholeFile(folder / "trace.jsonl")), name)) + " "
         + Fingerprint(WithoutFolder(WholeFile(folder / "stderr.txt"), name));
 }
 

@@ -70,8 +70,9 @@ TEST(Dialogs, ShowMessageHasTheTitleAsCaptionAndOneOkButton)
     EXPECT_EQ(run.boxLines,
         std::vector<std::string> {
             R"({"t":500,"event":"box","kind":"message","caption":"Kelvane","text":"こんにちは","answer":1})"});
-    if (!kv::test::OnWeb)
+    if (!kv::test::OnWeb) {
         EXPECT_EQ(run.standardError, "[Kelvane] こんにちは\n");
+    }
 }
 
 TEST(Dialogs, ConfirmationHasYesAsDefaultAndNoAsCancel)
@@ -92,8 +93,9 @@ TEST(Dialogs, ConfirmationHasYesAsDefaultAndNoAsCancel)
         EXPECT_EQ(box.defaultButton, 0);
         EXPECT_EQ(box.cancelButton, 1);
         EXPECT_EQ(result, 7) << "without a script the user presses the cancel button";
-        if (!kv::test::OnWeb)
+        if (!kv::test::OnWeb) {
             EXPECT_EQ(run.standardError, "[確認] インフォメーションを参照しますか？\n");
+        }
     }
 }
 
