@@ -97,7 +97,7 @@ void ScriptedBackend::ArmCloseBoxClick(std::int64_t deadlineMs)
     // Without a window, or when the clicks change nothing, only the desktop can end the run.
     if (!ScriptedUser::WindowLeftStanding(m_windows) || m_idleClicks >= MaxIdleClicks)
         return;
-    if (std::ranges::none_of(m_actions, isCloseBoxClick))
+    if (std::none_of(m_actions.begin(), m_actions.end(), isCloseBoxClick))
         m_actions.push_back({NowMs() + m_user.DelayMs(), std::nullopt, {}});
 }
 
