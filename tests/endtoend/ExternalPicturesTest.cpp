@@ -103,6 +103,17 @@ std::string WithoutFontEvents(const std::string& trace)
     return kept;
 }
 
+// Standard error without the report LeakSanitizer adds at the end in sanitizer builds (the leaks
+// its suppressions let pass), which no other build writes.
+std::string WithoutSanitizerReport(std::string text)
+{
+    const std::size_t report
+        = text.find("-----------------------------------------------------\nSuppressions used:");
+    if (report != std::string::npos)
+        text.erase(report);
+    return text;
+}
+
 // A run as one line: picture, exit status, and the fingerprints of the saved file ("-": none),
 // of the trace (without font events) and of standard error, their paths left out.
 std::string RunLine(const std::string& picture, int status, const fs::path& folder)
@@ -112,7 +123,7 @@ std::string RunLine(const std::string& picture, int status, const fs::path& fold
     return picture + " " + std::to_string(status) + " "
         + (fs::exists(output) ? Fingerprint(WholeFile(output)) : std::string("-")) + " "
         + Fingerprint(WithoutFolder(WithoutFontEvents(WholeFile(folder / "trace.jsonl")), name)) + " "
-        + Fingerprint(WithoutFolder(WholeFile(folder / "stderr.txt"), name));
+        + Fingerprint(WithoutFolder(WithoutSanitizerReport(WholeFile(folder / "stderr.txt")), name));
 }
 
 // Runs the program headless on `run.picture`, copied into the run's own folder.
