@@ -14,6 +14,8 @@ version=$2
 dist=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=packaging/zip-support.sh
+source "$root/packaging/zip-support.sh"
 
 x86_64-w64-mingw32-strip -o "$work/kelvane.exe" "$program"
 estimatedKb=$((($(stat -c %s "$work/kelvane.exe") + $(stat -c %s "$page") + 1023) / 1024))
@@ -31,26 +33,5 @@ cp "$page" "$folder/kelvane-info.html"
     printf '\xEF\xBB\xBF'
     sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/readme-ja.txt"
 } >"$folder/$readme"
-# bsdtar marks the names as UTF-8 (Info-ZIP's zip does not, and Explorer then garbles them); the
-# mtree list fixes the order, owners and the one time stored for each file.
-MtreeName() {
-    local LC_ALL=C name=$1 escaped="" character i
-    for ((i = 0; i < ${#name}; i++)); do
-        character=${name:i:1}
-        if [[ $character == [A-Za-z0-9._/-] ]]; then
-            escaped+=$character
-        else
-            escaped+=$(printf '\\%03o' "'$character")
-        fi
-    done
-    printf '%s' "$escaped"
-}
-{
-    echo "#mtree"
-    echo "/set type=file uid=0 gid=0 mode=0644 time=$SOURCE_DATE_EPOCH.0"
-    for name in "Kelvane/kelvane.exe" "Kelvane/kelvane-info.html" "Kelvane/$readme"; do
-        echo "$(MtreeName "$name") contents=$(MtreeName "$name")"
-    done
-} >"$work/zip/list.mtree"
-(cd "$work/zip" && LC_ALL=C.UTF-8 bsdtar --format zip --options zip:hdrcharset=UTF-8 \
-    -cf "$dist/kelvane-$version-win64.zip" @list.mtree)
+KelvaneZip "$work/zip" "$dist/kelvane-$version-win64.zip" \
+    "Kelvane/kelvane.exe" "Kelvane/kelvane-info.html" "Kelvane/$readme"
