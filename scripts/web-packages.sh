@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages for the WebAssembly build and its node test runs are installed:
 # emscripten (with its clang, lld, binaryen and prebuilt system libraries), node, the tools that
-# fetch, unpack and patch Debian's source packages for the libraries, and the Japanese font the
-# program is shipped with.
+# fetch, unpack and patch Debian's source packages for the libraries, the Japanese font the
+# program is shipped with, and the browser that the page's tests drive (Chromium, its driver and
+# Selenium).
 # As root, installs the missing ones with apt-get; otherwise prints the exact command and stops.
 # Usage: scripts/web-packages.sh [extra-package ...]
 set -euo pipefail
 
 packages=(
     emscripten cmake make dpkg-dev xz-utils patch debian-archive-keyring fonts-ipafont-gothic
+    chromium chromium-driver python3-selenium
     libjpeg62-turbo-dev libfreetype-dev libgtest-dev libgmock-dev
     "$@"
 )

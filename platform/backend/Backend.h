@@ -114,6 +114,9 @@ public:
     // Hands the address, as one argument, to the desktop's handler for addresses. Which addresses
     // come here is the shell's decision (platform/shell/AddressPolicy.h), not the backend's.
     virtual void OpenAddress(const std::string& address) = 0;
+    // A file the program has just saved. Where the user sees files of the desktop's own (every
+    // system's file manager) there is nothing to do; the browser offers it as a download.
+    virtual void OfferSavedFile(const std::string& /*path*/) { }
 };
 
 } // namespace kv

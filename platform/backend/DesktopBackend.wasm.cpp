@@ -1,26 +1,24 @@
-// WebAssembly: no desktop backend yet. The program runs on the headless backend (under node, and
-// in the page until the page's own backend comes); asking for qt or win32 says it is not
-// available on this system.
+// WebAssembly: the page's desktop (backend/web/) when the program runs in a page that gave it
+// one; under node, where there is none, the program runs headless.
 #include "platform/backend/DesktopBackend.h"
 
-#include "platform/backend/Backend.h"
+#include "platform/backend/web/WebBackend.h"
 
 namespace kv {
 
 BackendChoice DesktopBackendChoice()
 {
-    return BackendChoice::Headless;
+    return BackendChoice::Web;
 }
 
 bool DesktopAvailable()
 {
-    return false;
+    return WebBackend::Available();
 }
 
-std::unique_ptr<Backend> CreateDesktopBackend(std::string& error)
+std::unique_ptr<Backend> CreateDesktopBackend(std::string&)
 {
-    error = "no desktop backend in the WebAssembly program";
-    return nullptr;
+    return std::make_unique<WebBackend>();
 }
 
 } // namespace kv

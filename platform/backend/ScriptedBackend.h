@@ -58,6 +58,7 @@ public:
 
     void Beep(unsigned type) override { m_desktop->Beep(type); }
     void OpenAddress(const std::string& address) override { m_desktop->OpenAddress(address); }
+    void OfferSavedFile(const std::string& path) override { m_desktop->OfferSavedFile(path); }
 
 private:
     // What the user does once its time has come: press a box, or (no box) click the close box

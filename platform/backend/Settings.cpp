@@ -109,7 +109,9 @@ BackendChoice BackendSetting()
         return BackendChoice::Qt;
     if (value == "win32")
         return BackendChoice::Win32;
-    ReportMalformed("KELVANE_BACKEND", value, "auto, headless, qt or win32", "auto");
+    if (value == "web")
+        return BackendChoice::Web;
+    ReportMalformed("KELVANE_BACKEND", value, "auto, headless, qt, win32 or web", "auto");
     return BackendChoice::Auto;
 }
 

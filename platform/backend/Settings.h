@@ -9,7 +9,7 @@
 
 namespace kv {
 
-enum class BackendChoice { Auto, Headless, Qt, Win32 };
+enum class BackendChoice { Auto, Headless, Qt, Win32, Web };
 
 struct ScriptedAnswer {
     enum class Kind { Ok, Yes, No, Close };

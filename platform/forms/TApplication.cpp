@@ -44,8 +44,9 @@ void TApplication::UseBackend(std::unique_ptr<Backend> backend)
     m_errorShown = false;
     OpenTrace(*m_backend);
     m_backend->SetSystemLoopHandler([this] { RunInsideSystemLoop(); });
-    SetFileWrittenObserver([](const std::string& path, std::uintmax_t bytes) {
+    SetFileWrittenObserver([this](const std::string& path, std::uintmax_t bytes) {
         TraceEvent("file", {{"path", path}, {"bytes", (long long)bytes}});
+        m_backend->OfferSavedFile(path);
     });
     SetFontOpenedObserver([](const std::string& path) { TraceEvent("font", {{"path", path}}); });
 }

@@ -1,0 +1,436 @@
+// The page's desktop, the JavaScript half of backend/web/ (linked in front of the page's program):
+// the viewport is the screen; each form window is an element above everything else on the page,
+// a small tool-window caption over a canvas that shows the client pixels 1:1; each box is a modal
+// dialog of the page with real text; a saved file is offered as a download. One desktop per run:
+// closing it removes what is left of the run. The page may pass, in the module's settings,
+// `kelvaneSaved(name, url)`, told of every saved file.
+(function () {
+    'use strict';
+
+    if (typeof document == 'undefined')
+        return;
+
+    // The outer frame around the client area, as the styles below draw it: a 3-pixel border and
+    // an 18-pixel caption. The program parks and centres windows by these numbers.
+    var Border = 3;
+    var CaptionHeight = 18;
+    // A viewport narrower or lower than this (a phone) shows the desktop scaled down, so that
+    // the largest window (606 x 624 outside) fits with some room; the program still sees a
+    // screen of this size at least, and the saved picture keeps its real pixels.
+    var LeastScreenWidth = 640;
+    var LeastScreenHeight = 660;
+    // Results of the events the backend takes: BackendEvent::Kind.
+    var CloseRequested = 0;
+    var BoxAnswered = 1;
+
+    var Styles = [
+        '.kv-desktop { position: fixed; left: 0; top: 0; overflow: hidden; pointer-events: none;',
+        '  transform-origin: 0 0; z-index: 2147483000; contain: strict; }',
+        '.kv-window { position: absolute; box-sizing: content-box; pointer-events: auto;',
+        '  border: ' + Border + 'px solid; border-color: #dfdfdf #404040 #404040 #dfdfdf;',
+        '  background: #c0c0c0; font: bold 11px/1 sans-serif; }',
+        '.kv-window[hidden] { display: none; }',
+        '.kv-caption, .kv-box-caption { display: flex; align-items: center; height: ' + CaptionHeight + 'px;',
+        '  box-sizing: border-box; padding: 0 2px 0 3px; color: #fff; white-space: nowrap; overflow: hidden;',
+        '  background: linear-gradient(to right, #000080, #1084d0); user-select: none; }',
+        '.kv-caption span, .kv-box-caption span { flex: 1; overflow: hidden; text-overflow: ellipsis; }',
+        '.kv-close { width: 16px; height: 14px; padding: 0; margin: 0; border: 1px solid;',
+        '  border-color: #fff #404040 #404040 #fff; background: #c0c0c0; color: #000;',
+        '  font: bold 10px/1 sans-serif; cursor: default; }',
+        '.kv-client { display: block; image-rendering: pixelated; image-rendering: crisp-edges; }',
+        'dialog.kv-box { padding: 0; border: 2px solid; border-color: #dfdfdf #404040 #404040 #dfdfdf;',
+        '  background: #c0c0c0; color: #000; min-width: 200px; max-width: min(560px, calc(100vw - 24px));',
+        '  font: 13px/1.5 "IPAPGothic", "MS PGothic", sans-serif; }',
+        'dialog.kv-box::backdrop { background: transparent; }',
+        '.kv-box-body { display: flex; gap: 12px; align-items: flex-start; padding: 14px 14px 8px; }',
+        '.kv-box-text { margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }',
+        '.kv-box-buttons { display: flex; justify-content: center; gap: 8px; padding: 6px 14px 12px; }',
+        '.kv-box-buttons button { min-width: 76px; min-height: 26px; font: inherit; background: #c0c0c0;',
+        '  border: 2px solid; border-color: #fff #404040 #404040 #fff; }',
+        '.kv-box-buttons button:focus-visible { outline: 1px dotted #000; outline-offset: -5px; }'
+    ].join('\n');
+
+    var Icons = {
+        error: '<svg class="kv-box-icon" width="32" height="32" viewBox="0 0 32 32" role="img" aria-label="エラー">' +
+            '<circle cx="16" cy="16" r="14" fill="#e00000" stroke="#800000"/>' +
+            '<path d="M10 10 L22 22 M22 10 L10 22" stroke="#fff" stroke-width="3.5"/></svg>',
+        question: '<svg class="kv-box-icon" width="32" height="32" viewBox="0 0 32 32" role="img" aria-label="質問">' +
+            '<circle cx="16" cy="16" r="14" fill="#fff" stroke="#000080"/>' +
+            '<text x="16" y="23" text-anchor="middle" font-size="20" font-weight="bold" fill="#000080"' +
+            ' font-family="sans-serif">?</text></svg>'
+    };
+
+    function EnsureStyles() {
+        if (document.getElementById('kv-desktop-styles'))
+            return;
+        var style = document.createElement('style');
+        style.id = 'kv-desktop-styles';
+        style.textContent = Styles;
+        document.head.appendChild(style);
+    }
+
+    // "はい(&Y)": the caption's text with the access key underlined, and the key.
+    function ButtonLabel(button, caption) {
+        var at = caption.search(/&[^&]/);
+        var key = '';
+        if (at < 0) {
+            button.textContent = caption.replace(/&&/g, '&');
+        } else {
+            key = caption.charAt(at + 1);
+            button.appendChild(document.createTextNode(caption.slice(0, at).replace(/&&/g, '&')));
+            var underlined = document.createElement('u');
+            underlined.textContent = key;
+            button.appendChild(underlined);
+            button.appendChild(document.createTextNode(caption.slice(at + 2).replace(/&&/g, '&')));
+            button.setAttribute('aria-keyshortcuts', key.toUpperCase());
+        }
+        return key.toLowerCase();
+    }
+
+    function WebDesktop(module) {
+        EnsureStyles();
+        this.module = module;
+        this.start = performance.now();
+        this.events = [];
+        this.windows = new Map();
+        this.boxes = new Map();
+        this.nextWindow = 1;
+        this.nextBox = 1;
+        this.layer = document.createElement('div');
+        this.layer.className = 'kv-desktop';
+        document.body.appendChild(this.layer);
+        this.fitLayer = this.fitLayer.bind(this);
+        window.addEventListener('resize', this.fitLayer);
+        this.fitLayer();
+    }
+
+    // A window on screen changed: until the browser has drawn the next frame, the program makes
+    // no other change (AwaitFrame in WebBackend.cpp).
+    WebDesktop.prototype.changed = function (window_) {
+        if (!window_.element.hidden)
+            this.awaitFrame();
+    };
+
+    WebDesktop.prototype.awaitFrame = function () {
+        if (this.framePending)
+            return;
+        this.framePending = true;
+        var desktop = this;
+        requestAnimationFrame(function () {
+            desktop.framePending = false;
+        });
+    };
+
+    WebDesktop.prototype.now = function () {
+        return performance.now() - this.start;
+    };
+
+    WebDesktop.prototype.hasEvents = function () {
+        return this.events.length > 0;
+    };
+
+    WebDesktop.prototype.takeEvent = function () {
+        return this.events.shift() || null;
+    };
+
+    // The viewport, in the desktop's pixels: scaled down as a whole where it is small.
+    WebDesktop.prototype.fitLayer = function () {
+        var width = document.documentElement.clientWidth || window.innerWidth;
+        var height = document.documentElement.clientHeight || window.innerHeight;
+        this.scale = Math.min(1, width / LeastScreenWidth, height / LeastScreenHeight);
+        this.screen = {width: Math.round(width / this.scale), height: Math.round(height / this.scale)};
+        this.layer.style.width = this.screen.width + 'px';
+        this.layer.style.height = this.screen.height + 'px';
+        this.layer.style.transform = this.scale < 1 ? 'scale(' + this.scale + ')' : '';
+    };
+
+    WebDesktop.prototype.screenSize = function () {
+        return this.screen;
+    };
+
+    WebDesktop.prototype.frameMargins = function () {
+        return {left: Border, top: Border + CaptionHeight, right: Border, bottom: Border};
+    };
+
+    WebDesktop.prototype.createWindow = function (caption, toolWindow, stayOnTop, width, height) {
+        var id = this.nextWindow++;
+        var element = document.createElement('div');
+        element.className = 'kv-window';
+        element.hidden = true;
+        element.setAttribute('role', 'dialog');
+        element.setAttribute('aria-label', caption);
+        element.dataset.window = String(id);
+        var bar = document.createElement('div');
+        bar.className = 'kv-caption';
+        var title = document.createElement('span');
+        title.textContent = caption;
+        var close = document.createElement('button');
+        close.className = 'kv-close';
+        close.type = 'button';
+        close.textContent = '×';
+        close.setAttribute('aria-label', '閉じる');
+        var desktop = this;
+        close.addEventListener('click', function () {
+            desktop.events.push({kind: CloseRequested, window: id, box: 0, result: 0});
+        });
+        bar.appendChild(title);
+        bar.appendChild(close);
+        var canvas = document.createElement('canvas');
+        canvas.className = 'kv-client';
+        element.appendChild(bar);
+        element.appendChild(canvas);
+        this.layer.appendChild(element);
+        this.windows.set(id, {element: element, canvas: canvas});
+        this.setClientSize(id, width, height);
+        this.moveWindow(id, 0, 0);
+        return id;
+    };
+
+    WebDesktop.prototype.destroyWindow = function (id) {
+        var window_ = this.windows.get(id);
+        if (!window_)
+            return;
+        window_.element.remove();
+        this.windows.delete(id);
+    };
+
+    WebDesktop.prototype.moveWindow = function (id, left, top) {
+        var window_ = this.windows.get(id);
+        if (!window_)
+            return;
+        window_.element.style.left = left + 'px';
+        window_.element.style.top = top + 'px';
+        this.changed(window_);
+    };
+
+    WebDesktop.prototype.setClientSize = function (id, width, height) {
+        var window_ = this.windows.get(id);
+        if (!window_)
+            return;
+        window_.element.style.width = width + 'px';
+        window_.canvas.style.width = width + 'px';
+        window_.canvas.style.height = height + 'px';
+        if (window_.canvas.width != width || window_.canvas.height != height) {
+            window_.canvas.width = width;
+            window_.canvas.height = height;
+        }
+        this.changed(window_);
+    };
+
+    WebDesktop.prototype.setWindowVisible = function (id, visible) {
+        var window_ = this.windows.get(id);
+        if (!window_)
+            return;
+        if (window_.element.hidden == !visible)
+            return;
+        window_.element.hidden = !visible;
+        this.awaitFrame();
+    };
+
+    WebDesktop.prototype.present = function (id, heap, pixels, width, height, stride) {
+        var window_ = this.windows.get(id);
+        if (!window_ || width <= 0 || height <= 0)
+            return;
+        var image = new ImageData(width, height);
+        var target = image.data;
+        for (var y = 0; y < height; ++y) {
+            var from = pixels + y * stride * 4;
+            var to = y * width * 4;
+            for (var x = 0; x < width; ++x, from += 4, to += 4) {
+                target[to] = heap[from + 2];
+                target[to + 1] = heap[from + 1];
+                target[to + 2] = heap[from];
+                target[to + 3] = 255;
+            }
+        }
+        if (window_.canvas.width != width || window_.canvas.height != height) {
+            window_.canvas.width = width;
+            window_.canvas.height = height;
+        }
+        window_.canvas.getContext('2d').putImageData(image, 0, 0);
+    };
+
+    // A box: a modal dialog of the page, above the program's windows, answered once.
+    WebDesktop.prototype.openBox = function (request) {
+        var id = this.nextBox++;
+        var desktop = this;
+        var dialog = document.createElement('dialog');
+        dialog.className = 'kv-box';
+        dialog.setAttribute('role', request.icon == 'none' ? 'dialog' : 'alertdialog');
+        dialog.dataset.box = String(id);
+        dialog.dataset.kind = request.kind;
+
+        var bar = document.createElement('div');
+        bar.className = 'kv-box-caption';
+        var title = document.createElement('span');
+        title.id = 'kv-box-caption-' + id;
+        title.textContent = request.caption;
+        var close = document.createElement('button');
+        close.className = 'kv-close';
+        close.type = 'button';
+        close.textContent = '×';
+        close.tabIndex = -1;
+        close.setAttribute('aria-label', '閉じる');
+        bar.appendChild(title);
+        bar.appendChild(close);
+
+        var body = document.createElement('div');
+        body.className = 'kv-box-body';
+        if (Icons[request.icon])
+            body.insertAdjacentHTML('beforeend', Icons[request.icon]);
+        var text = document.createElement('p');
+        text.className = 'kv-box-text';
+        text.id = 'kv-box-text-' + id;
+        text.textContent = request.text;
+        body.appendChild(text);
+
+        var row = document.createElement('div');
+        row.className = 'kv-box-buttons';
+        var keys = {};
+        var buttons = request.buttons.map(function (button, index) {
+            var element = document.createElement('button');
+            element.type = 'button';
+            var key = ButtonLabel(element, button.caption);
+            if (key)
+                keys[key] = index;
+            element.addEventListener('click', function () {
+                desktop.answerBox(id, button.result);
+            });
+            row.appendChild(element);
+            return element;
+        });
+        close.addEventListener('click', function () {
+            desktop.answerBox(id, 2);
+        });
+        dialog.setAttribute('aria-labelledby', title.id);
+        dialog.setAttribute('aria-describedby', text.id);
+        dialog.appendChild(bar);
+        dialog.appendChild(body);
+        dialog.appendChild(row);
+
+        // Esc is the cancel button, a letter its button's access key (with Alt or alone, as on
+        // Windows); Enter presses the focused button, the default one to begin with.
+        dialog.addEventListener('cancel', function (event) {
+            event.preventDefault();
+            var cancel = request.buttons[request.cancelButton];
+            desktop.answerBox(id, cancel ? cancel.result : 2);
+        });
+        dialog.addEventListener('keydown', function (event) {
+            if (event.ctrlKey || event.metaKey || event.key.length != 1)
+                return;
+            var index = keys[event.key.toLowerCase()];
+            if (index === undefined)
+                return;
+            event.preventDefault();
+            buttons[index].click();
+        });
+        dialog.addEventListener('close', function () {
+            // Closed by the browser itself (a second Esc): the cancel button's answer.
+            if (desktop.boxes.has(id)) {
+                var cancel = request.buttons[request.cancelButton];
+                desktop.answerBox(id, cancel ? cancel.result : 2);
+            }
+        });
+
+        document.body.appendChild(dialog);
+        this.boxes.set(id, {dialog: dialog, request: request});
+        dialog.showModal();
+        var first = buttons[request.defaultButton] || buttons[0];
+        if (first)
+            first.focus();
+        return id;
+    };
+
+    WebDesktop.prototype.answerBox = function (id, result) {
+        var box = this.boxes.get(id);
+        if (!box)
+            return;
+        this.boxes.delete(id);
+        if (box.dialog.open)
+            box.dialog.close();
+        box.dialog.remove();
+        this.events.push({kind: BoxAnswered, window: 0, box: id, result: result});
+    };
+
+    WebDesktop.prototype.pressBoxButton = function (id, index) {
+        var box = this.boxes.get(id);
+        if (!box)
+            return;
+        var button = box.request.buttons[index];
+        this.answerBox(id, button ? button.result : 2);
+    };
+
+    WebDesktop.prototype.clickCloseBox = function (id) {
+        this.events.push({kind: CloseRequested, window: id, box: 0, result: 0});
+    };
+
+    // A short tone where the browser lets the page make sound (after the user's drop or click).
+    WebDesktop.prototype.beep = function (type) {
+        // Before the user has touched the page the browser refuses sound, with a warning.
+        if (navigator.userActivation && !navigator.userActivation.hasBeenActive)
+            return;
+        try {
+            var Context = window.AudioContext || window.webkitAudioContext;
+            if (!Context)
+                return;
+            var audio = WebDesktop.audio || (WebDesktop.audio = new Context());
+            if (audio.state == 'suspended')
+                audio.resume();
+            var tone = audio.createOscillator();
+            var volume = audio.createGain();
+            tone.type = 'sine';
+            tone.frequency.value = type == 0x10 ? 440 : 880;
+            volume.gain.setValueAtTime(0.15, audio.currentTime);
+            volume.gain.exponentialRampToValueAtTime(0.001, audio.currentTime + 0.2);
+            tone.connect(volume);
+            volume.connect(audio.destination);
+            tone.start();
+            tone.stop(audio.currentTime + 0.2);
+        } catch (error) {
+            // No sound: the box that follows says everything.
+        }
+    };
+
+    // Web addresses open in a new tab. The program's own files (its information page) are the
+    // page's files: the root of its file system is the page's folder.
+    WebDesktop.prototype.openAddress = function (address) {
+        var target = address;
+        var own = /^file:\/\/\/(.*)$/i.exec(address);
+        if (own)
+            target = new URL(own[1], document.baseURI).href;
+        if (!/^https?:/i.test(target))
+            return;
+        window.open(target, '_blank', 'noopener');
+    };
+
+    // The saved file, from the program's file system, as a download under its own name.
+    WebDesktop.prototype.offerSavedFile = function (path) {
+        var bytes = this.module.FS.readFile(path);
+        var name = path.slice(path.lastIndexOf('/') + 1);
+        var url = URL.createObjectURL(new Blob([bytes], {type: 'image/jpeg'}));
+        var link = document.createElement('a');
+        link.href = url;
+        link.download = name;
+        link.hidden = true;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        if (typeof this.module.kelvaneSaved == 'function')
+            this.module.kelvaneSaved(name, url);
+        else
+            setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    };
+
+    // The end of the run: whatever it left standing goes.
+    WebDesktop.prototype.close = function () {
+        this.boxes.forEach(function (box) {
+            box.dialog.remove();
+        });
+        this.boxes.clear();
+        this.windows.clear();
+        this.layer.remove();
+        window.removeEventListener('resize', this.fitLayer);
+    };
+
+    Module['kelvaneDesktop'] = new WebDesktop(Module);
+})();

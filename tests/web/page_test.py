@@ -1,0 +1,348 @@
+#!/usr/bin/python3
+"""The page in a real browser (headless Chromium): drops, the file chooser, the run without a file,
+bad files, a close during the slide, a phone's viewport, offline use.
+
+Saved pictures are held to the native Linux program's recorded runs
+(tests/data/fingerprints/external-pictures.txt, where each picture was run as "picture.EXT"), or,
+for names of their own, to the same build's program under node, which is held to those runs.
+
+Usage: page_test.py --page FOLDER [--node-program kelvane.js] [--screenshots FOLDER] [unittest args]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pagedriver  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TEST_DATA = os.path.join(ROOT, 'tests', 'data')
+JPEG = 'external/corpus/jpeg/libjpeg-turbo/testorig.jpg'  # 227 x 149
+BMP = 'external/bmpsuite/g/rgb24.bmp'  # 127 x 64
+PHOTO = 'external/corpus/jpeg/jpeg-decoder/blank_800x280.jpg'
+SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None)
+
+STEP = 32  # the slide's step, in pixels
+
+
+def Picture(relative):
+    with open(os.path.join(TEST_DATA, relative), 'rb') as file:
+        return file.read()
+
+
+def Fingerprint(data):
+    """FNV-1a, 64 bits, as the recorded runs have it."""
+    value = 0xCBF29CE484222325
+    for byte in data:
+        value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return '%016x' % value
+
+
+def NativeFingerprint(relative):
+    with open(os.path.join(TEST_DATA, 'fingerprints', 'external-pictures.txt'), encoding='utf-8') as file:
+        for line in file:
+            fields = line.split()
+            if fields and fields[0] == relative:
+                return fields[2]
+    raise KeyError(relative)
+
+
+def Output(name):
+    return 'Tessaro(OS9) ～ ' + name + '.jpg'
+
+
+class PageCase(unittest.TestCase):
+    """A served page and a browser per test, with a folder for its downloads."""
+
+    viewport = dict(width=1024, height=768)
+
+    def setUp(self):
+        self.server = pagedriver.StaticServer(SETTINGS.page)
+        self.addCleanup(self.server.stop)
+        self.downloads = tempfile.mkdtemp(prefix='kelvane-downloads-')
+        self.addCleanup(shutil.rmtree, self.downloads, True)
+
+    def open(self, **options):
+        settings = dict(self.viewport)
+        settings.update(options)
+        browser = pagedriver.PageBrowser(self.server.url, self.downloads, **settings)
+        self.addCleanup(browser.quit)
+        return browser
+
+    def screenshot(self, browser, name):
+        if SETTINGS.screenshots:
+            os.makedirs(SETTINGS.screenshots, exist_ok=True)
+            browser.screenshot(os.path.join(SETTINGS.screenshots, name + '.png'))
+
+    def assertSavedBox(self, box, text):
+        self.assertEqual(box['caption'], 'Kelvane')
+        self.assertEqual(box['text'], text)
+        self.assertEqual(box['buttons'], ['OK'])
+        self.assertEqual(box['focused'], 'OK')
+
+    def assertSlidFromOffScreen(self, browser, screen):
+        """The window was first seen wholly off screen, then moved along one axis in steps of 32
+        until it reached or just passed the centre, with the other axis centred throughout."""
+        samples = [s for s in browser.samples() if not s['hidden']]
+        self.assertGreater(len(samples), 2, samples)
+        first, last = samples[0], samples[-1]
+        width, height = first['width'], first['height']
+        outside = (first['left'] >= screen[0] or first['left'] + width <= 0
+                   or first['top'] >= screen[1] or first['top'] + height <= 0)
+        self.assertTrue(outside, 'first seen at %r on a %r screen' % (first, screen))
+        centre = ((screen[0] - width) // 2, (screen[1] - height) // 2)
+        axis = 0 if first['top'] == last['top'] else 1
+        position = lambda sample: (sample['left'], sample['top'])  # noqa: E731
+        self.assertEqual(position(last)[1 - axis], centre[1 - axis])
+        self.assertLess(abs(position(last)[axis] - centre[axis]), STEP)
+        for before, after in zip(samples, samples[1:]):
+            self.assertEqual(abs(position(after)[axis] - position(before)[axis]), STEP, (before, after))
+            self.assertEqual(position(after)[1 - axis], position(before)[1 - axis])
+
+
+class SmokeTest(PageCase):
+    def test_a_dropped_jpeg_is_downloaded_as_the_native_program_saves_it(self):
+        browser = self.open(clock=(12, 30))
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        box = browser.wait_for_box()
+        self.assertSavedBox(box, '136 x 120 のTessaro形式で保存しました。')
+        saved = browser.wait_for_download(Output('picture'))
+        self.assertEqual(Fingerprint(saved), NativeFingerprint(JPEG))
+        browser.press('OK')
+        browser.wait_for_end()
+        self.assertEqual(browser.windows(), [])
+
+
+class DropTest(PageCase):
+    def test_a_jpeg_slides_in_from_the_clocks_side_and_is_saved_as_a_download(self):
+        browser = self.open(clock=(12, 30))  # half past: from the bottom
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        browser.wait_for(lambda: [w for w in browser.windows() if not w['hidden']], 'the window')
+        # A window parked outside the viewport gives the page no scroll bars.
+        self.assertTrue(browser.script(
+            'const page = document.documentElement;'
+            'return page.scrollWidth <= page.clientWidth && page.scrollHeight <= page.clientHeight'))
+        time.sleep(0.15)
+        self.screenshot(browser, 'slide-half-way')
+        box = browser.wait_for_box()
+        self.screenshot(browser, 'completion-box')
+        self.assertSavedBox(box, '136 x 120 のTessaro形式で保存しました。')
+        self.assertEqual(box['role'], 'dialog')
+        self.assertSlidFromOffScreen(browser, browser.viewport())
+        samples = [s for s in browser.samples() if not s['hidden']]
+        self.assertGreater(samples[0]['top'], samples[-1]['top'], 'from the bottom at half past')
+        self.assertEqual(browser.windows()[0]['caption'], 'Kelvane！')
+        saved = browser.wait_for_download(Output('picture'))
+        self.assertEqual(Fingerprint(saved), NativeFingerprint(JPEG))
+        browser.send_keys('\n')  # the default button
+        browser.wait_for_end()
+
+    def test_a_bitmap_from_the_file_chooser_enters_from_the_left(self):
+        browser = self.open(clock=(12, 45))
+        folder = tempfile.mkdtemp(prefix='kelvane-chosen-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, 'picture.bmp')
+        shutil.copy(os.path.join(TEST_DATA, BMP), path)
+        browser.choose([path])
+        box = browser.wait_for_box()
+        self.assertSavedBox(box, box['text'])
+        samples = [s for s in browser.samples() if not s['hidden']]
+        self.assertLess(samples[0]['left'], samples[-1]['left'], 'from the left at a quarter to')
+        self.assertSlidFromOffScreen(browser, browser.viewport())
+        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(BMP))
+        browser.press('OK')
+        browser.wait_for_end()
+
+    def test_five_pictures_at_once_are_framed_in_turn_with_one_box(self):
+        names = ['one.jpg', 'two.bmp', 'three.jpg', 'four.jpg', 'five.bmp']
+        sources = [JPEG, BMP, PHOTO, JPEG, BMP]
+        files = [(name, Picture(source)) for name, source in zip(names, sources)]
+        browser = self.open(clock=(12, 10))
+        browser.drop(files)
+        box = browser.wait_for_box(timeout=60)
+        self.assertTrue(box['text'].startswith('5 個の画像をTessaro形式で保存しました。'), box['text'])
+        expected = self.NodeRun(files)
+        for name in names:
+            self.assertEqual(browser.wait_for_download(Output(name.rsplit('.', 1)[0])), expected[name], name)
+        browser.press('OK')
+        browser.wait_for_end()
+
+    def NodeRun(self, files):
+        """The saved bytes of each picture from the same build's program under node, in one run."""
+        if not SETTINGS.node_program:
+            self.skipTest('no program to run under node (--node-program)')
+        folder = tempfile.mkdtemp(prefix='kelvane-node-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        paths = []
+        for name, data in files:
+            paths.append(os.path.join(folder, name))
+            with open(paths[-1], 'wb') as file:
+                file.write(data)
+        environment = dict(os.environ, KELVANE_BACKEND='headless', KELVANE_CLOCK='12:10')
+        subprocess.run([os.path.join(ROOT, 'scripts', 'web-node'), SETTINGS.node_program] + paths,
+                       env=environment, check=True, capture_output=True)
+        saved = {}
+        for name, _ in files:
+            with open(os.path.join(folder, Output(name.rsplit('.', 1)[0])), 'rb') as file:
+                saved[name] = file.read()
+        return saved
+
+
+class NoFileTest(PageCase):
+    def test_a_double_click_on_the_icon_prompts_and_yes_opens_the_information_page(self):
+        browser = self.open()
+        browser.double_click_icon()
+        box = browser.wait_for_box()
+        self.screenshot(browser, 'prompt')
+        self.assertEqual(box['text'], 'アイコン（実行ファイル）上に画像ファイルをドロップしてください。')
+        self.assertEqual(box['buttons'], ['OK'])
+        browser.press('OK')
+        question = browser.wait_for(
+            lambda: (browser.box() or {}).get('caption') == '確認' and browser.box(), 'the question')
+        self.assertEqual(question['text'], 'インフォメーションを参照しますか？')
+        self.assertEqual(question['buttons'], ['はい(Y)', 'いいえ(N)'])
+        self.assertEqual(question['icon'], '質問')
+        tabs = set(browser.driver.window_handles)
+        browser.press('はい(Y)')
+        browser.wait_for_end()
+        opened = browser.wait_for(lambda: set(browser.driver.window_handles) - tabs, 'a new tab')
+        browser.driver.switch_to.window(opened.pop())
+        browser.wait_for(lambda: 'kelvane-info.html' in browser.driver.current_url, 'the page to load')
+        self.assertEqual(browser.driver.current_url, self.server.url + 'kelvane-info.html?pf=w&sn=kelvane')
+        self.assertIn('Kelvane', browser.driver.title)
+        self.assertEqual(os.listdir(self.downloads), [])
+
+    def test_enter_on_the_icon_prompts_and_no_by_its_access_key_opens_nothing(self):
+        browser = self.open()
+        browser.press_key_on_icon('\n')
+        self.assertEqual(browser.wait_for_box()['text'], 'アイコン（実行ファイル）上に画像ファイルをドロップしてください。')
+        browser.send_keys('\n')  # the default button
+        browser.wait_for(lambda: (browser.box() or {}).get('caption') == '確認', 'the question')
+        tabs = set(browser.driver.window_handles)
+        browser.send_keys('n')
+        browser.wait_for_end()
+        time.sleep(0.3)
+        self.assertEqual(set(browser.driver.window_handles), tabs)
+
+
+class BadInputTest(PageCase):
+    def test_a_file_that_cannot_be_framed_gets_one_error_box_and_no_download(self):
+        png = bytes.fromhex('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489')
+        cases = [
+            ('notes.png', png, 'ファイル /pictures/notes.png は BMP または JPEG の画像ではありません'),
+            ('photos', None, '/pictures/photos はフォルダーです'),
+            # Pictures that cannot be read get the reader's own error.
+            ('fake.jpg', png, 'JPEG エラー'),
+            ('empty.jpg', b'', 'JPEG エラー'),
+        ]
+        browser = self.open()
+        for name, data, words in cases:
+            with self.subTest(name=name):
+                browser.drop([(name, data)])
+                box = browser.wait_for_box()
+                self.assertEqual(box['kind'], 'error', box)
+                self.assertEqual(box['icon'], 'エラー', box)
+                self.assertIn(words, box['text'])
+                browser.press('OK')
+                browser.wait_for_end()
+                self.assertFalse([s for s in browser.samples() if not s['hidden']], 'a window was shown')
+        self.assertEqual(os.listdir(self.downloads), [])
+
+    def test_twenty_files_at_once_give_twenty_downloads_and_one_box(self):
+        names = ['picture%02d.bmp' % number for number in range(20)]
+        browser = self.open(clock=(12, 0))
+        browser.drop([(name, Picture(BMP)) for name in names])
+        box = browser.wait_for_box(timeout=120)
+        self.assertTrue(box['text'].startswith('20 個の画像をTessaro形式で保存しました。'), box['text'])
+        for name in names:
+            self.assertTrue(browser.wait_for_download(Output(name[:-4])).startswith(b'\xff\xd8'), name)
+        browser.press('OK')
+        browser.wait_for_end()
+
+    def test_closing_the_window_during_the_slide_ends_the_run_without_a_download(self):
+        # A wide screen and the right side: a long way in, most of it on screen.
+        browser = self.open(clock=(12, 10), width=3000, height=768)
+        browser.drop([('picture.jpg', Picture(PHOTO))])
+        browser.wait_for(lambda: [w for w in browser.windows() if not w['hidden'] and w['rect'][2] < 2900],
+                         'the window on screen')
+        browser.click('.kv-window .kv-close')
+        browser.wait_for_end()
+        samples = [s for s in browser.samples() if not s['hidden']]
+        screen = browser.viewport()
+        self.assertNotEqual((samples[-1]['left'], samples[-1]['top']),
+                            ((screen[0] - samples[-1]['width']) // 2, (screen[1] - samples[-1]['height']) // 2))
+        time.sleep(0.3)
+        self.assertEqual(os.listdir(self.downloads), [])
+
+
+class PhoneTest(PageCase):
+    viewport = dict(width=390, height=844, pixel_ratio=3, mobile=True)
+
+    def test_on_a_phone_the_window_and_the_box_fit_and_work(self):
+        browser = self.open(clock=(12, 0))
+        browser.drop([('picture.jpg', Picture(PHOTO))])
+        box = browser.wait_for_box()
+        self.screenshot(browser, 'phone-completion-box')
+        width, height = browser.viewport()
+        self.assertEqual((width, height), (390, 844))
+        for rect in [box['rect']] + [w['rect'] for w in browser.windows()]:
+            self.assertGreaterEqual(rect[0], 0, rect)
+            self.assertGreaterEqual(rect[1], 0, rect)
+            self.assertLessEqual(rect[2], width, rect)
+            self.assertLessEqual(rect[3], height, rect)
+        # The saved picture keeps its real pixels: the same bytes as at full size.
+        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(PHOTO))
+        browser.press('OK')
+        browser.wait_for_end()
+
+
+class OfflineTest(PageCase):
+    def test_the_page_fetches_only_its_own_files_and_works_offline_once_loaded(self):
+        browser = self.open()
+        browser.script('return navigator.serviceWorker.ready')
+        browser.wait_for(lambda: browser.script('return !!navigator.serviceWorker.controller')
+                         or browser.driver.refresh(), 'the page to be kept')
+        before = len(self.server.requests)
+        dropped = time.monotonic()
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        browser.wait_for_box()
+        browser.press('OK')
+        browser.wait_for_end()
+        asked = [path for when, path, _ in self.server.requests[before:] if when >= dropped]
+        self.assertEqual(asked, [], 'requests after the drop')
+        own = {'/', '/index.html', '/kelvane-page.js', '/kelvane-page.css', '/kelvane.js', '/kelvane.wasm',
+               '/ipagp.ttf', '/kelvane.png', '/kelvane-info.html', '/ipagp-copyright.txt', '/kelvane-sw.js'}
+        self.assertLessEqual({path for _, path, _ in self.server.requests}, own)
+
+        # The server is gone: the page comes from what it kept, and still frames and saves.
+        self.server.stop()
+        browser.driver.refresh()
+        browser.wait_for(lambda: browser.script('return typeof KelvaneProgram == "function"'), 'the kept page')
+        os.remove(os.path.join(self.downloads, Output('picture')))
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        browser.wait_for_box()
+        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(JPEG))
+        browser.press('OK')
+        browser.wait_for_end()
+
+
+def Main():
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--node-program')
+    parser.add_argument('--screenshots')
+    known, rest = parser.parse_known_args()
+    SETTINGS.page = os.path.abspath(known.page)
+    SETTINGS.node_program = known.node_program and os.path.abspath(known.node_program)
+    SETTINGS.screenshots = known.screenshots
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    Main()
