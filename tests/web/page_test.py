@@ -26,6 +26,7 @@ TEST_DATA = os.path.join(ROOT, 'tests', 'data')
 JPEG = 'external/corpus/jpeg/libjpeg-turbo/testorig.jpg'  # 227 x 149
 BMP = 'external/bmpsuite/g/rgb24.bmp'  # 127 x 64
 PHOTO = 'external/corpus/jpeg/jpeg-decoder/blank_800x280.jpg'
+LARGE = 'external/corpus/jpeg/jpeg-decoder/mjpeg.jpg'  # 960 x 720: the largest window
 SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None)
 
 STEP = 32  # the slide's step, in pixels
@@ -286,7 +287,7 @@ class PhoneTest(PageCase):
 
     def test_on_a_phone_the_window_and_the_box_fit_and_work(self):
         browser = self.open(clock=(12, 0))
-        browser.drop([('picture.jpg', Picture(PHOTO))])
+        browser.drop([('picture.jpg', Picture(LARGE))])
         box = browser.wait_for_box()
         self.screenshot(browser, 'phone-completion-box')
         width, height = browser.viewport()
@@ -296,8 +297,10 @@ class PhoneTest(PageCase):
             self.assertGreaterEqual(rect[1], 0, rect)
             self.assertLessEqual(rect[2], width, rect)
             self.assertLessEqual(rect[3], height, rect)
+        window = browser.windows()[0]['rect']
+        self.assertLess(window[2] - window[0], 606, 'the window scaled down to fit')
         # The saved picture keeps its real pixels: the same bytes as at full size.
-        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(PHOTO))
+        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(LARGE))
         browser.press('OK')
         browser.wait_for_end()
 

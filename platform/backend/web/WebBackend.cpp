@@ -137,7 +137,7 @@ EM_JS(void, KelvaneCloseDesktop, (), {
 void AwaitFrame()
 {
     for (const std::int64_t start = std::int64_t(KelvaneNowMs());
-        KelvaneFramePending() && std::int64_t(KelvaneNowMs()) - start < LongestFrameWaitMs;)
+         KelvaneFramePending() && std::int64_t(KelvaneNowMs()) - start < LongestFrameWaitMs;)
         emscripten_sleep(1);
 }
 
@@ -167,7 +167,8 @@ void WebBackend::WaitUntil(std::int64_t deadlineMs)
         const std::int64_t now = NowMs();
         if (deadlineMs >= 0 && now >= deadlineMs)
             return;
-        const std::int64_t slice = deadlineMs < 0 ? LongestSliceMs : std::min(deadlineMs - now, LongestSliceMs);
+        const std::int64_t slice
+            = deadlineMs < 0 ? LongestSliceMs : std::min(deadlineMs - now, LongestSliceMs);
         emscripten_sleep(unsigned(std::max<std::int64_t>(slice, 1)));
     }
 }
@@ -177,8 +178,9 @@ std::vector<BackendEvent> WebBackend::TakeEvents()
     std::vector<BackendEvent> events;
     int event[4];
     while (KelvaneTakeEvent(event))
-        events.push_back({event[0] == 0 ? BackendEvent::Kind::CloseRequested : BackendEvent::Kind::BoxAnswered,
-            event[1], event[2], event[3]});
+        events.push_back(
+            {event[0] == 0 ? BackendEvent::Kind::CloseRequested : BackendEvent::Kind::BoxAnswered, event[1],
+                event[2], event[3]});
     return events;
 }
 
@@ -191,7 +193,8 @@ ScreenSize WebBackend::PrimaryScreenSize()
 
 WindowId WebBackend::CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight)
 {
-    return KelvaneCreateWindow(style.caption.c_str(), style.toolWindow, style.stayOnTop, clientWidth, clientHeight);
+    return KelvaneCreateWindow(
+        style.caption.c_str(), style.toolWindow, style.stayOnTop, clientWidth, clientHeight);
 }
 
 void WebBackend::DestroyNativeWindow(WindowId window)

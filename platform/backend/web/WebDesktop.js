@@ -14,11 +14,13 @@
     // an 18-pixel caption. The program parks and centres windows by these numbers.
     var Border = 3;
     var CaptionHeight = 18;
-    // A viewport narrower or lower than this (a phone) shows the desktop scaled down, so that
-    // the largest window (606 x 624 outside) fits with some room; the program still sees a
-    // screen of this size at least, and the saved picture keeps its real pixels.
-    var LeastScreenWidth = 640;
-    var LeastScreenHeight = 660;
+    // A viewport too small for the largest window (606 x 624 outside) with some room around it
+    // (a phone) shows the whole desktop scaled down until that window fits; the program then sees
+    // a screen that much larger than the viewport, and the saved picture keeps its real pixels.
+    // Elsewhere the windows are 1:1. The scale cannot follow the windows there are: the program
+    // parks a window for the screen before the window exists.
+    var LeastScreenWidth = 622;
+    var LeastScreenHeight = 640;
     // Results of the events the backend takes: BackendEvent::Kind.
     var CloseRequested = 0;
     var BoxAnswered = 1;
@@ -396,8 +398,11 @@
     WebDesktop.prototype.openAddress = function (address) {
         var target = address;
         var own = /^file:\/\/\/(.*)$/i.exec(address);
-        if (own)
+        if (own) {
             target = new URL(own[1], document.baseURI).href;
+            if (new URL(target).origin != location.origin)
+                return;
+        }
         if (!/^https?:/i.test(target))
             return;
         window.open(target, '_blank', 'noopener');
