@@ -2,8 +2,8 @@
 # Checks the page's zip: one kelvane-VERSION-web folder holding exactly the page's files, the
 # version filled in (information page, and the service worker, whose cache is named after it),
 # every file but the worker kept by the worker for offline use, and the page's program a
-# WebAssembly module. When the browser test is there (tests/web/page_test.py), it then opens the
-# unpacked page in a browser and frames a picture with it.
+# WebAssembly module. It then opens the unpacked page in headless Chromium and frames a picture
+# with it (tests/web/page_test.py).
 # Usage: tests/packaging/check-web-zip.sh kelvane-VERSION-web.zip VERSION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,9 +45,5 @@ diff -u "$work/keep" "$work/kept" || Fail "the service worker does not keep exac
     Fail "kelvane.wasm is not a WebAssembly module"
 echo "web zip: the page's files as expected, version $version filled in"
 
-if [[ -f "$root/tests/web/page_test.py" ]]; then
-    # Debian's python3, which has Selenium (scripts/web-packages.sh), whatever python3 comes first.
-    /usr/bin/python3 "$root/tests/web/page_test.py" --page "$page" SmokeTest
-else
-    echo "web zip: no tests/web/page_test.py, the page is not opened in a browser"
-fi
+# Debian's python3, which has Selenium (scripts/web-packages.sh), whatever python3 comes first.
+/usr/bin/python3 "$root/tests/web/page_test.py" --page "$page" SmokeTest

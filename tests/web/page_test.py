@@ -219,17 +219,23 @@ class NoFileTest(PageCase):
         self.assertIn('Kelvane', browser.driver.title)
         self.assertEqual(os.listdir(self.downloads), [])
 
-    def test_enter_on_the_icon_prompts_and_no_by_its_access_key_opens_nothing(self):
+    def test_enter_on_the_icon_prompts_and_no_esc_or_the_close_box_opens_nothing(self):
         browser = self.open()
-        browser.press_key_on_icon('\n')
-        self.assertEqual(browser.wait_for_box()['text'], 'アイコン（実行ファイル）上に画像ファイルをドロップしてください。')
-        browser.send_keys('\n')  # the default button
-        browser.wait_for(lambda: (browser.box() or {}).get('caption') == '確認', 'the question')
-        tabs = set(browser.driver.window_handles)
-        browser.send_keys('n')
-        browser.wait_for_end()
-        time.sleep(0.3)
-        self.assertEqual(set(browser.driver.window_handles), tabs)
+        answers = [('the access key of いいえ(N)', lambda: browser.send_keys('n')),
+                   ('Esc, the cancel button', lambda: browser.send_keys('\ue00c')),
+                   ('the close box', lambda: browser.click('dialog.kv-box[open] .kv-close'))]
+        for answer, give in answers:
+            with self.subTest(answer=answer):
+                browser.press_key_on_icon('\n')
+                self.assertEqual(browser.wait_for_box()['text'],
+                                 'アイコン（実行ファイル）上に画像ファイルをドロップしてください。')
+                browser.send_keys('\n')  # the default button
+                browser.wait_for(lambda: (browser.box() or {}).get('caption') == '確認', 'the question')
+                tabs = set(browser.driver.window_handles)
+                give()
+                browser.wait_for_end()
+                time.sleep(0.3)
+                self.assertEqual(set(browser.driver.window_handles), tabs)
 
 
 class BadInputTest(PageCase):
