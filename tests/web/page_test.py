@@ -74,7 +74,17 @@ class PageCase(unittest.TestCase):
         settings.update(options)
         browser = pagedriver.PageBrowser(self.server.url, self.downloads, **settings)
         self.addCleanup(browser.quit)
+        self.addCleanup(self.assertNoPageErrors, browser)
         return browser
+
+    # Errors the page's console shows: an uncaught exception of the page or the program, a file
+    # the page could not load. A test that takes the server away expects the latter.
+    quiet_console = True
+
+    def assertNoPageErrors(self, browser):
+        if self.quiet_console:
+            errors = [entry['message'] for entry in browser.console() if entry['level'] == 'SEVERE']
+            self.assertEqual(errors, [])
 
     def screenshot(self, browser, name):
         if SETTINGS.screenshots:
@@ -312,6 +322,8 @@ class PhoneTest(PageCase):
 
 
 class OfflineTest(PageCase):
+    quiet_console = False
+
     def test_the_page_fetches_only_its_own_files_and_works_offline_once_loaded(self):
         browser = self.open()
         browser.script('return navigator.serviceWorker.ready')
