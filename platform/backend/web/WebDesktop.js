@@ -14,13 +14,13 @@
     // an 18-pixel caption. The program parks and centres windows by these numbers.
     var Border = 3;
     var CaptionHeight = 18;
-    // A viewport too small for the largest window (606 x 624 outside) with some room around it
+    // A viewport narrower than the largest window (606 pixels outside) with some room beside it
     // (a phone) shows the whole desktop scaled down until that window fits; the program then sees
     // a screen that much larger than the viewport, and the saved picture keeps its real pixels.
-    // Elsewhere the windows are 1:1. The scale cannot follow the windows there are: the program
-    // parks a window for the screen before the window exists.
+    // Elsewhere the windows are 1:1, however low the viewport (a laptop's browser is often lower
+    // than the largest window, and scaling there would blur every picture). The scale cannot
+    // follow the windows there are: the program parks a window before the window exists.
     var LeastScreenWidth = 622;
-    var LeastScreenHeight = 640;
     // Results of the events the backend takes: BackendEvent::Kind.
     var CloseRequested = 0;
     var BoxAnswered = 1;
@@ -139,7 +139,7 @@
     WebDesktop.prototype.fitLayer = function () {
         var width = document.documentElement.clientWidth || window.innerWidth;
         var height = document.documentElement.clientHeight || window.innerHeight;
-        this.scale = Math.min(1, width / LeastScreenWidth, height / LeastScreenHeight);
+        this.scale = Math.min(1, width / LeastScreenWidth);
         this.screen = {width: Math.round(width / this.scale), height: Math.round(height / this.scale)};
         this.layer.style.width = this.screen.width + 'px';
         this.layer.style.height = this.screen.height + 'px';
