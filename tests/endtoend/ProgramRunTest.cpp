@@ -331,9 +331,15 @@ TEST_F(ProgramRunTest, TheBuildFolderHoldsTheInformationPageWithTheProgramsVersi
     EXPECT_NE(text.find("Kelvane <span id=\"version\">" + number.substr(0, number.find_first_of("\r\n"))),
         std::string::npos);
     EXPECT_EQ(text.find("@KELVANE_VERSION@"), std::string::npos) << "a version left unfilled";
-    // Self-contained: nothing is fetched from anywhere.
+    // Self-contained: nothing is fetched from anywhere, not even the site icon a browser would
+    // otherwise ask for beside the page (it is empty, in place).
+    const std::string noIcon = "<link rel=\"icon\" href=\"data:,\">";
+    const std::size_t icon = text.find(noIcon);
+    ASSERT_NE(icon, std::string::npos);
+    std::string rest = text;
+    rest.erase(icon, noIcon.size());
     for (const char* fetch : {"src=", "<link", "url(", "@import"})
-        EXPECT_EQ(text.find(fetch), std::string::npos) << fetch;
+        EXPECT_EQ(rest.find(fetch), std::string::npos) << fetch;
 }
 
 TEST_F(ProgramRunTest, InformationAddressEndsInTheProgramFilesOwnName)
