@@ -205,6 +205,27 @@ class DropTest(PageCase):
         return saved
 
 
+class SharpnessTest(PageCase):
+    viewport = dict(width=1024, height=768, pixel_ratio=2)
+
+    def test_at_twice_the_pixel_density_each_client_pixel_is_a_sharp_two_by_two_square(self):
+        browser = self.open(clock=(12, 30))
+        browser.drop([('picture.jpg', Picture(LARGE))])
+        browser.wait_for_box()
+        client = browser.script('''
+            const rect = document.querySelector('.kv-window canvas').getBoundingClientRect();
+            return [rect.left, rect.top, rect.right, rect.bottom];''')
+        # The part of the largest window's client area the box does not cover: its top rows, the
+        # frame's title bar with its text and part of the picture.
+        rows = browser.device_pixels([client[0], client[1], client[2], client[1] + 40])
+        self.assertEqual((len(rows), len(rows[0])), (80, 2 * (client[2] - client[0])))
+        blurred = [(x, y) for y in range(0, len(rows), 2) for x in range(0, len(rows[0]), 2)
+                   if len({rows[y][x], rows[y][x + 1], rows[y + 1][x], rows[y + 1][x + 1]}) != 1]
+        self.assertEqual(blurred, [])
+        browser.press('OK')
+        browser.wait_for_end()
+
+
 class NoFileTest(PageCase):
     def test_a_double_click_on_the_icon_prompts_and_yes_opens_the_information_page(self):
         browser = self.open()
