@@ -93,8 +93,11 @@ class PageBrowser:
                  clock=(12, 0)):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
+        # As root Chromium runs only without its sandbox. The window holds at least the viewport
+        # the test asks for, which is set exactly below.
+        window = '--window-size=%d,%d' % (max(width, 800), max(height, 600))
         for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                         '--no-first-run', '--hide-scrollbars', '--window-size=%d,%d' % (max(width, 800), max(height, 600))):
+                         '--no-first-run', '--hide-scrollbars', window):
             options.add_argument(argument)
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
