@@ -2,6 +2,8 @@
 // reads an uncompressed file's rows on demand. Start at DecodePixels.
 #include "platform/graphics/BitmapFilePixels.h"
 
+#include "platform/runtime/LongWork.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -106,6 +108,7 @@ void UncompressedRows::ReadRow(int y, int x, int count, std::uint32_t* destinati
         const std::uint64_t available = std::min(end, m_layout.rowStride) - first;
         m_buffer.resize(std::size_t(available));
         const std::size_t got = m_bytes->ReadAt(rowStart + first, m_buffer);
+        PauseInLongWork();
         DecodePixels(m_format, std::span(m_buffer).first(got), x, piece, destination);
         destination += piece;
         x += piece;

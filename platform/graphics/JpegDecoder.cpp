@@ -4,6 +4,7 @@
 
 #include "platform/graphics/JpegErrors.h"
 #include "platform/graphics/JpegRestartBand.h"
+#include "platform/runtime/LongWork.h"
 #include "platform/runtime/SystemMemory.h"
 
 #include <jerror.h>
@@ -86,6 +87,7 @@ boolean FillFromFile(j_decompress_ptr info)
     }
     if (failed)
         ERREXIT(info, JERR_FILE_READ);
+    PauseInLongWork();
     if (count == 0) {
         if (source->position == 0)
             ERREXIT(info, JERR_INPUT_EMPTY);

@@ -4,6 +4,7 @@
 #include "platform/graphics/JpegRestartBand.h"
 
 #include "platform/runtime/Exception.h"
+#include "platform/runtime/LongWork.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,6 +71,7 @@ private:
         }
         m_filePosition += count;
         m_available = std::span<const std::uint8_t>(m_buffer.data(), count);
+        PauseInLongWork();
     }
 
     std::span<const std::uint8_t> m_available;

@@ -2,6 +2,8 @@
 // is; the waiting is ours. Strings cross as UTF-8, pixels as a view into the program's memory.
 #include "platform/backend/web/WebBackend.h"
 
+#include "platform/runtime/LongWork.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@ constexpr std::int64_t LongestSliceMs = 10;
 // How long the program waits for the browser to draw what changed; a page the browser does not
 // draw (a tab in the background) gets no frames at all.
 constexpr std::int64_t LongestFrameWaitMs = 50;
+// How long long work (a huge picture's decode) keeps the page from answering, at most.
+constexpr std::int64_t LongestBusyMs = 50;
 
 // clang-format off
 EM_JS(int, KelvaneDesktopPresent, (), {
@@ -131,6 +135,17 @@ EM_JS(void, KelvaneCloseDesktop, (), {
 });
 // clang-format on
 
+// When the page last had its thread: the end of the program's last sleep.
+std::int64_t pageRanAtMs = 0;
+
+// Hands the thread to the page for `ms` milliseconds at least (ASYNCIFY unwinds and later resumes
+// the program right here).
+void YieldToPage(unsigned ms)
+{
+    emscripten_sleep(ms);
+    pageRanAtMs = std::int64_t(KelvaneNowMs());
+}
+
 // A window on screen changes only once the browser has drawn its last change, however late the
 // program's timers are: every position of a sliding window is seen, the first one (wholly off
 // screen) included.
@@ -138,7 +153,7 @@ void AwaitFrame()
 {
     for (const std::int64_t start = std::int64_t(KelvaneNowMs());
          KelvaneFramePending() && std::int64_t(KelvaneNowMs()) - start < LongestFrameWaitMs;)
-        emscripten_sleep(1);
+        YieldToPage(1);
 }
 
 } // namespace
@@ -148,10 +163,20 @@ bool WebBackend::Available()
     return KelvaneDesktopPresent() != 0;
 }
 
-WebBackend::WebBackend() = default;
+WebBackend::WebBackend()
+{
+    // The page gets its thread back now and then while a huge picture decodes: it draws, takes
+    // clicks and runs other tabs' work; what the user does comes to the program afterwards.
+    pageRanAtMs = std::int64_t(KelvaneNowMs());
+    SetLongWorkPause([] {
+        if (std::int64_t(KelvaneNowMs()) - pageRanAtMs >= LongestBusyMs)
+            YieldToPage(0);
+    });
+}
 
 WebBackend::~WebBackend()
 {
+    SetLongWorkPause(nullptr);
     KelvaneCloseDesktop();
 }
 
@@ -169,7 +194,7 @@ void WebBackend::WaitUntil(std::int64_t deadlineMs)
             return;
         const std::int64_t slice
             = deadlineMs < 0 ? LongestSliceMs : std::min(deadlineMs - now, LongestSliceMs);
-        emscripten_sleep(unsigned(std::max<std::int64_t>(slice, 1)));
+        YieldToPage(unsigned(std::max<std::int64_t>(slice, 1)));
     }
 }
 
