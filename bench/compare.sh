@@ -28,24 +28,13 @@ magick=/usr/bin/convert-im6.q16
 [[ -x $magick ]] || magick=/usr/bin/convert
 
 # --- Inputs: a synthetic photo-like PPM stream through cjpeg, never stored uncompressed --------
-# Width and height of a 3:2 picture of about N megapixels.
-dimensions() { awk -v mp="$1" 'BEGIN { h = int(sqrt(mp * 1e6 / 1.5)); printf "%d %d\n", int(h * 1.5), h }'; }
-
-make_jpeg() { # name megapixels [cjpeg options]
-    local name=$1 mp=$2
-    shift 2
-    [[ -s $name ]] && return
-    read -r width height < <(dimensions "$mp")
-    echo "generating $name (${width}x${height})" >&2
-    "$build/kelvane_bench_picture" "$width" "$height" | cjpeg -quality 90 "$@" > "$name.part"
-    mv "$name.part" "$name"
-}
-
-for mp in $sizes; do make_jpeg "baseline-${mp}mp.jpg" "$mp"; done
-make_jpeg small.jpg 0.6
-make_jpeg progressive-24mp.jpg 24 -progressive
-make_jpeg restart-24mp.jpg 24 -restart 1
-[[ -s bitmap-24mp.bmp ]] || { make_jpeg baseline-24mp.jpg 24; djpeg -bmp -outfile bitmap-24mp.bmp baseline-24mp.jpg; }
+# shellcheck source=bench/pictures.sh
+source "$repo/bench/pictures.sh"
+for mp in $sizes; do BenchJpeg "baseline-${mp}mp.jpg" "$mp"; done
+BenchJpeg small.jpg 0.6
+BenchJpeg progressive-24mp.jpg 24 -progressive
+BenchJpeg restart-24mp.jpg 24 -restart 1
+[[ -s bitmap-24mp.bmp ]] || { BenchJpeg baseline-24mp.jpg 24; djpeg -bmp -outfile bitmap-24mp.bmp baseline-24mp.jpg; }
 
 # The region the program shows: the centred 587×571 crop of the content area.
 crop_of() { # width height -> "x y"

@@ -26,15 +26,9 @@ fi
 NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs cmake --build "$web" -j2 --target kelvane_page >/dev/null
 
 mkdir -p "$work"
-dimensions() { awk -v mp="$1" 'BEGIN { h = int(sqrt(mp * 1e6 / 1.5)); printf "%d %d\n", int(h * 1.5), h }'; }
-for mp in $sizes $chosen; do
-    name=$work/baseline-${mp}mp.jpg
-    [[ -s $name ]] && continue
-    read -r width height < <(dimensions "$mp")
-    echo "generating $name (${width}x${height})" >&2
-    "$build/kelvane_bench_picture" "$width" "$height" | cjpeg -quality 90 >"$name.part"
-    mv "$name.part" "$name"
-done
+# shellcheck source=bench/pictures.sh
+source "$repo/bench/pictures.sh"
+for mp in $sizes $chosen; do (cd "$work" && BenchJpeg "baseline-${mp}mp.jpg" "$mp"); done
 
 exec /usr/bin/python3 "$repo/bench/web-page.py" --page "$web/page" --pictures "$work" \
     --sizes "$sizes" --chosen "$chosen" --runs "$runs" --results "$repo/bench/RESULTS.md"

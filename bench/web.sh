@@ -28,15 +28,9 @@ NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs cmake --build "$web" -j2 --
 
 mkdir -p "$work"
 cd "$work"
-dimensions() { awk -v mp="$1" 'BEGIN { h = int(sqrt(mp * 1e6 / 1.5)); printf "%d %d\n", int(h * 1.5), h }'; }
-for mp in $sizes; do
-    name=baseline-${mp}mp.jpg
-    [[ -s $name ]] && continue
-    read -r width height < <(dimensions "$mp")
-    echo "generating $name (${width}x${height})" >&2
-    "$build/kelvane_bench_picture" "$width" "$height" | cjpeg -quality 90 >"$name.part"
-    mv "$name.part" "$name"
-done
+# shellcheck source=bench/pictures.sh
+source "$repo/bench/pictures.sh"
+for mp in $sizes; do BenchJpeg "baseline-${mp}mp.jpg" "$mp"; done
 
 # Median wall time in milliseconds of RUNS whole runs of a command on a fresh copy of a picture.
 whole_run() { # picture command...

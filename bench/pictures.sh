@@ -1,0 +1,16 @@
+# The benchmarks' pictures: a synthetic photo-like PPM stream (kelvane_bench_picture, built in
+# $build) through cjpeg, never stored uncompressed, each made once in the current folder.
+# Sourced by compare.sh, web.sh and web-page.sh.
+
+# Width and height of a 3:2 picture of about N megapixels.
+BenchDimensions() { awk -v mp="$1" 'BEGIN { h = int(sqrt(mp * 1e6 / 1.5)); printf "%d %d\n", int(h * 1.5), h }'; }
+
+BenchJpeg() { # name megapixels [cjpeg options]
+    local name=$1 mp=$2 width height
+    shift 2
+    [[ -s $name ]] && return
+    read -r width height < <(BenchDimensions "$mp")
+    echo "generating $name (${width}x${height})" >&2
+    "$build/kelvane_bench_picture" "$width" "$height" | cjpeg -quality 90 "$@" >"$name.part"
+    mv "$name.part" "$name"
+}
