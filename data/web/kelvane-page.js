@@ -85,7 +85,7 @@
             if (entry.folder)
                 module.FS.mkdir(path);
             else
-                module.FS.writeFile(path, contents[index]);
+                module.FS.writeFile(path, contents[index], {canOwn: true});
             return path;
         });
     }
@@ -131,7 +131,9 @@
                 }
             }).then(function (instance) {
                 module = instance;
-                module.FS.writeFile(FontFile, loaded[1]);
+                // The file systems take the bytes as they are, not a copy: each picture's are its
+                // run's own, and the font's, shared by every run, are only ever read.
+                module.FS.writeFile(FontFile, loaded[1], {canOwn: true});
                 var paths = PlacePictures(module, entries, loaded[2]);
                 return Main(module, [ProgramFile].concat(paths));
             });
