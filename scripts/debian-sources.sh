@@ -1,11 +1,13 @@
 # shellcheck shell=bash
 # Fetching Debian's source packages for the cross-built libraries (scripts/windows-deps.sh,
 # scripts/web-deps.sh), so that every build compiles the very sources the machine's native -dev
-# packages were built from:
+# packages were built from, and building them alike:
 #   source scripts/debian-sources.sh
 #   KelvaneSourceVersion libjpeg62-turbo-dev     # 2.1.5-2: the source version, without epoch
 #   KelvaneSources CACHE_FOLDER WORK_FOLDER      # once, before fetching
 #   KelvaneFetchSource libjpeg-turbo 1:2.1.5-2   # the exact version (epoch and all); unpacked, with Debian's patches, in WORK/libjpeg-turbo
+#   KelvaneLibraryOptions=(...)                  # what every library of the prefix is configured with
+#   KelvaneBuildLibrary freetype WORK/freetype "${KelvaneFreetypeOptions[@]}"
 #
 # apt-get source works through a private source list and state folder under CACHE/apt, so the
 # machine's apt configuration is never touched; the deb-src lines name the Debian archives that
@@ -72,3 +74,25 @@ KelvaneFetchSource() {
     dpkg-source --no-check -x "$dsc" "$tree.partial" >&2
     mv "$tree.partial" "$tree"
 }
+
+# Configures, builds and installs the CMake project in SOURCE, in WORK/build-NAME, with the
+# options every library of the prefix takes (the array KelvaneLibraryOptions: toolchain, prefix,
+# build type) and its own.
+KelvaneBuildLibrary() { # NAME SOURCE [cmake options]
+    local name=$1 source=$2 build=$_kelvaneSourceWork/build-$1
+    shift 2
+    echo "Building $name" >&2
+    rm -rf "$build"
+    cmake -S "$source" -B "$build" "${KelvaneLibraryOptions[@]}" "$@" >&2
+    cmake --build "$build" -j2 >&2
+    cmake --install "$build" >&2
+}
+
+# FreeType as every build takes it: static, without the optional libraries it could use (fonts
+# here are plain TrueType and OpenType files).
+KelvaneFreetypeOptions=(
+    -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+)
+# GoogleTest with gmock, installed, without its own tests (from /usr/src/googletest).
+KelvaneGoogleTestOptions=(-DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_build_tests=OFF)

@@ -6,7 +6,7 @@
 # encodes, decodes and renders alike; and GoogleTest with gmock from /usr/src/googletest.
 #
 # The prefix is keyed by the three versions, emscripten's, and the build's own files (this
-# script, the patch, the toolchain file):
+# script, scripts/debian-sources.sh, the patch, the toolchain file):
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<emscripten>-<hash>/
 # and is left alone once complete (it holds a .complete stamp). Source packages are fetched as
 # for the Windows build (scripts/debian-sources.sh); sources and build trees live under
@@ -31,7 +31,7 @@ jpegVersion=$(NativeVersion libjpeg62-turbo-dev)
 freetypeVersion=$(NativeVersion libfreetype-dev)
 gtestVersion=$(NativeVersion libgtest-dev)
 emscriptenVersion=$(NativeVersion emscripten)
-recipe=$(cat "$0" "$patchFile" "$toolchain" | sha256sum | cut -c1-12)
+recipe=$(cat "$0" "$root/scripts/debian-sources.sh" "$patchFile" "$toolchain" | sha256sum | cut -c1-12)
 key=$jpegVersion-$freetypeVersion-$gtestVersion-$emscriptenVersion-$recipe
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps
 prefix=$cache/$key
@@ -59,30 +59,17 @@ if [[ ! -f "$work/libjpeg-turbo/.kelvane-patched" ]]; then
     touch "$work/libjpeg-turbo/.kelvane-patched"
 fi
 
-cmakeCommon=(
+KelvaneLibraryOptions=(
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WEB_PREFIX="$prefix"
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
 )
-BuildAndInstall() {
-    local name=$1 source=$2
-    shift 2
-    echo "Building $name for WebAssembly" >&2
-    rm -rf "$work/build-$name"
-    cmake -S "$source" -B "$work/build-$name" "${cmakeCommon[@]}" "$@" >&2
-    cmake --build "$work/build-$name" -j2 >&2
-    cmake --install "$work/build-$name" >&2
-}
-
 rm -rf "$prefix"
 # The jpeg62 interface, as Debian's libjpeg62-turbo; no SIMD code exists for WebAssembly.
-BuildAndInstall libjpeg-turbo "$work/libjpeg-turbo" \
+KelvaneBuildLibrary libjpeg-turbo "$work/libjpeg-turbo" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
     -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF
-BuildAndInstall freetype "$work/freetype" \
-    -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-BuildAndInstall googletest /usr/src/googletest \
-    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_build_tests=OFF -Dgtest_disable_pthreads=ON
+KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}"
+KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" -Dgtest_disable_pthreads=ON
 
 rm -rf "$work"
 echo "$jpegVersion $freetypeVersion $gtestVersion emscripten $emscriptenVersion $recipe" >"$prefix/.complete"

@@ -5,7 +5,8 @@
 # and render alike; and GoogleTest with gmock from /usr/src/googletest (libgtest-dev).
 #
 # The prefix is keyed by the three versions and by what else decides its contents (this script,
-# the toolchain file and the cross-compiler's version, as the first 12 digits of their SHA-256):
+# scripts/debian-sources.sh, the toolchain file and the cross-compiler's version, as the first
+# 12 digits of their SHA-256):
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<build>/
 # and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts'
 # test runs) take a lock per key: the second waits and then finds the prefix complete.
@@ -32,7 +33,8 @@ jpegVersion=$(NativeVersion libjpeg62-turbo-dev)
 freetypeVersion=$(NativeVersion libfreetype-dev)
 gtestVersion=$(NativeVersion libgtest-dev)
 compilerVersion=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1) || compilerVersion=none
-buildKey=$(cat "$root/scripts/windows-deps.sh" "$toolchain" <(echo "$compilerVersion") | sha256sum | cut -c1-12)
+buildKey=$(cat "$root/scripts/windows-deps.sh" "$root/scripts/debian-sources.sh" "$toolchain" <(echo "$compilerVersion") |
+    sha256sum | cut -c1-12)
 key=$jpegVersion-$freetypeVersion-$gtestVersion-$buildKey
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps
 prefix=$cache/$key
@@ -61,31 +63,18 @@ KelvaneSources "$cache" "$work"
 KelvaneFetchSource libjpeg-turbo "$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)"
 KelvaneFetchSource freetype "$(dpkg-query -W -f='${source:Version}' libfreetype-dev)"
 
-cmakeCommon=(
+KelvaneLibraryOptions=(
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WINDOWS_PREFIX="$prefix"
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
 )
-BuildAndInstall() {
-    local name=$1 source=$2
-    shift 2
-    echo "Cross-building $name" >&2
-    rm -rf "$work/build-$name"
-    cmake -S "$source" -B "$work/build-$name" "${cmakeCommon[@]}" "$@" >&2
-    cmake --build "$work/build-$name" -j2 >&2
-    cmake --install "$work/build-$name" >&2
-}
-
 rm -rf "$prefix"
 # The jpeg62 interface, as Debian's libjpeg62-turbo; the SIMD code is required so a missing
 # nasm fails the build instead of silently giving a slower library.
-BuildAndInstall libjpeg-turbo "$work/libjpeg-turbo" \
+KelvaneBuildLibrary libjpeg-turbo "$work/libjpeg-turbo" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON \
     -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DCMAKE_ASM_NASM_COMPILER=nasm
-BuildAndInstall freetype "$work/freetype" \
-    -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-BuildAndInstall googletest /usr/src/googletest \
-    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_build_tests=OFF
+KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}"
+KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}"
 
 rm -rf "$work"/build-*
 echo "$jpegVersion $freetypeVersion $gtestVersion $buildKey $compilerVersion" >"$prefix/.complete"
