@@ -91,10 +91,6 @@ return start;
 '''
 
 
-def Output(name):
-    return 'Tessaro(OS9) ～ ' + name + '.jpg'
-
-
 class Page:
     """One browser with the page open, ready for runs on one picture."""
 
@@ -139,7 +135,7 @@ class Page:
             raise AssertionError('no window shown for ' + name)
         browser.press('OK')
         browser.wait_for_end(timeout)
-        saved_name = Output(os.path.splitext(name)[0])
+        saved_name = pagedriver.SavedName(os.path.splitext(name)[0])
         browser.wait_for_download(saved_name, timeout)
         os.remove(os.path.join(self.downloads, saved_name))
         return shown[0]['t'] - start, link - start, stall, instance - start

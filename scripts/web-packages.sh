@@ -3,14 +3,14 @@
 # emscripten (with its clang, lld, binaryen and prebuilt system libraries), node, the tools that
 # fetch, unpack and patch Debian's source packages for the libraries, the Japanese font the
 # program is shipped with, and the browser that the page's tests drive (Chromium, its driver and
-# Selenium).
+# Selenium, and Pillow to read its screenshots).
 # As root, installs the missing ones with apt-get; otherwise prints the exact command and stops.
 # Usage: scripts/web-packages.sh [extra-package ...]
 set -euo pipefail
 
 packages=(
     emscripten cmake make dpkg-dev xz-utils patch debian-archive-keyring fonts-ipafont-gothic
-    chromium chromium-driver python3-selenium
+    chromium chromium-driver python3-selenium python3-pil
     libjpeg62-turbo-dev libfreetype-dev libgtest-dev libgmock-dev
     "$@"
 )

@@ -151,6 +151,10 @@
         });
     }
 
+    function FileEntry(file) {
+        return {name: file.name, file: file};
+    }
+
     // The files of a drop, taken while the drop event lasts (its list is gone afterwards).
     function EntriesOfDrop(transfer) {
         var entries = [];
@@ -163,12 +167,10 @@
             if (entry && entry.isDirectory)
                 entries.push({name: entry.name, folder: true});
             else if (file)
-                entries.push({name: file.name, file: file});
+                entries.push(FileEntry(file));
         });
         if (!items.length)
-            Array.prototype.forEach.call(transfer.files || [], function (file) {
-                entries.push({name: file.name, file: file});
-            });
+            return Array.prototype.map.call(transfer.files || [], FileEntry);
         return entries;
     }
 
@@ -198,9 +200,7 @@
     });
 
     chooser.addEventListener('change', function () {
-        var entries = Array.prototype.map.call(chooser.files, function (file) {
-            return {name: file.name, file: file};
-        });
+        var entries = Array.prototype.map.call(chooser.files, FileEntry);
         chooser.value = '';
         if (entries.length)
             Run(entries);

@@ -20,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pagedriver  # noqa: E402
+from pagedriver import SavedName  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEST_DATA = os.path.join(ROOT, 'tests', 'data')
@@ -52,10 +53,6 @@ def NativeFingerprint(relative):
             if fields and fields[0] == relative:
                 return fields[2]
     raise KeyError(relative)
-
-
-def Output(name):
-    return 'Tessaro(OS9) ～ ' + name + '.jpg'
 
 
 class PageCase(unittest.TestCase):
@@ -100,7 +97,7 @@ class PageCase(unittest.TestCase):
     def assertSlidFromOffScreen(self, browser, screen):
         """The window was first seen wholly off screen, then moved along one axis in steps of 32
         until it reached or just passed the centre, with the other axis centred throughout."""
-        samples = [s for s in browser.samples() if not s['hidden']]
+        samples = browser.shown_samples()
         self.assertGreater(len(samples), 2, samples)
         first, last = samples[0], samples[-1]
         width, height = first['width'], first['height']
@@ -123,7 +120,7 @@ class SmokeTest(PageCase):
         browser.drop([('picture.jpg', Picture(JPEG))])
         box = browser.wait_for_box()
         self.assertSavedBox(box, '136 x 120 のTessaro形式で保存しました。')
-        saved = browser.wait_for_download(Output('picture'))
+        saved = browser.wait_for_download(SavedName('picture'))
         self.assertEqual(Fingerprint(saved), NativeFingerprint(JPEG))
         browser.press('OK')
         browser.wait_for_end()
@@ -146,10 +143,10 @@ class DropTest(PageCase):
         self.assertSavedBox(box, '136 x 120 のTessaro形式で保存しました。')
         self.assertEqual(box['role'], 'dialog')
         self.assertSlidFromOffScreen(browser, browser.viewport())
-        samples = [s for s in browser.samples() if not s['hidden']]
+        samples = browser.shown_samples()
         self.assertGreater(samples[0]['top'], samples[-1]['top'], 'from the bottom at half past')
         self.assertEqual(browser.windows()[0]['caption'], 'Kelvane！')
-        saved = browser.wait_for_download(Output('picture'))
+        saved = browser.wait_for_download(SavedName('picture'))
         self.assertEqual(Fingerprint(saved), NativeFingerprint(JPEG))
         browser.send_keys('\n')  # the default button
         browser.wait_for_end()
@@ -163,10 +160,10 @@ class DropTest(PageCase):
         browser.choose([path])
         box = browser.wait_for_box()
         self.assertSavedBox(box, box['text'])
-        samples = [s for s in browser.samples() if not s['hidden']]
+        samples = browser.shown_samples()
         self.assertLess(samples[0]['left'], samples[-1]['left'], 'from the left at a quarter to')
         self.assertSlidFromOffScreen(browser, browser.viewport())
-        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(BMP))
+        self.assertEqual(Fingerprint(browser.wait_for_download(SavedName('picture'))), NativeFingerprint(BMP))
         browser.press('OK')
         browser.wait_for_end()
 
@@ -180,7 +177,7 @@ class DropTest(PageCase):
         self.assertTrue(box['text'].startswith('5 個の画像をTessaro形式で保存しました。'), box['text'])
         expected = self.NodeRun(files)
         for name in names:
-            self.assertEqual(browser.wait_for_download(Output(name.rsplit('.', 1)[0])), expected[name], name)
+            self.assertEqual(browser.wait_for_download(SavedName(name.rsplit('.', 1)[0])), expected[name], name)
         browser.press('OK')
         browser.wait_for_end()
 
@@ -200,7 +197,7 @@ class DropTest(PageCase):
                        env=environment, check=True, capture_output=True)
         saved = {}
         for name, _ in files:
-            with open(os.path.join(folder, Output(name.rsplit('.', 1)[0])), 'rb') as file:
+            with open(os.path.join(folder, SavedName(name.rsplit('.', 1)[0])), 'rb') as file:
                 saved[name] = file.read()
         return saved
 
@@ -289,7 +286,7 @@ class BadInputTest(PageCase):
                 self.assertIn(words, box['text'])
                 browser.press('OK')
                 browser.wait_for_end()
-                self.assertFalse([s for s in browser.samples() if not s['hidden']], 'a window was shown')
+                self.assertFalse(browser.shown_samples(), 'a window was shown')
         self.assertEqual(os.listdir(self.downloads), [])
 
     def test_twenty_files_at_once_give_twenty_downloads_and_one_box(self):
@@ -299,7 +296,7 @@ class BadInputTest(PageCase):
         box = browser.wait_for_box(timeout=120)
         self.assertTrue(box['text'].startswith('20 個の画像をTessaro形式で保存しました。'), box['text'])
         for name in names:
-            self.assertTrue(browser.wait_for_download(Output(name[:-4])).startswith(b'\xff\xd8'), name)
+            self.assertTrue(browser.wait_for_download(SavedName(name[:-4])).startswith(b'\xff\xd8'), name)
         browser.press('OK')
         browser.wait_for_end()
 
@@ -311,7 +308,7 @@ class BadInputTest(PageCase):
                          'the window on screen')
         browser.click('.kv-window .kv-close')
         browser.wait_for_end()
-        samples = [s for s in browser.samples() if not s['hidden']]
+        samples = browser.shown_samples()
         screen = browser.viewport()
         self.assertNotEqual((samples[-1]['left'], samples[-1]['top']),
                             ((screen[0] - samples[-1]['width']) // 2, (screen[1] - samples[-1]['height']) // 2))
@@ -337,7 +334,7 @@ class PhoneTest(PageCase):
         window = browser.windows()[0]['rect']
         self.assertLess(window[2] - window[0], 606, 'the window scaled down to fit')
         # The saved picture keeps its real pixels: the same bytes as at full size.
-        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(LARGE))
+        self.assertEqual(Fingerprint(browser.wait_for_download(SavedName('picture'))), NativeFingerprint(LARGE))
         browser.press('OK')
         browser.wait_for_end()
 
@@ -366,10 +363,10 @@ class OfflineTest(PageCase):
         self.server.stop()
         browser.driver.refresh()
         browser.wait_for(lambda: browser.script('return typeof KelvaneProgram == "function"'), 'the kept page')
-        os.remove(os.path.join(self.downloads, Output('picture')))
+        os.remove(os.path.join(self.downloads, SavedName('picture')))
         browser.drop([('picture.jpg', Picture(JPEG))])
         browser.wait_for_box()
-        self.assertEqual(Fingerprint(browser.wait_for_download(Output('picture'))), NativeFingerprint(JPEG))
+        self.assertEqual(Fingerprint(browser.wait_for_download(SavedName('picture'))), NativeFingerprint(JPEG))
         browser.press('OK')
         browser.wait_for_end()
 

@@ -9,18 +9,23 @@ What the page shows is read from the page: its windows and dialogs are ordinary 
 import base64
 import functools
 import http.server
+import io
 import os
-import struct
 import threading
 import time
-import zlib
 
+from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
+
+
+def SavedName(name):
+    """The download a picture named NAME.EXT gives."""
+    return 'Tessaro(OS9) ～ ' + name + '.jpg'
 
 # Runs before any script of the page: the local time reads as today at the given hour and
 # minute and goes on from there, and every window position the page shows is noted.
@@ -225,6 +230,10 @@ class PageBrowser:
     def samples(self):
         return self.script('return window.__windowSamples')
 
+    def shown_samples(self):
+        """The window positions the page showed while the window was visible."""
+        return [sample for sample in self.samples() if not sample['hidden']]
+
     def viewport(self):
         return self.script('return [document.documentElement.clientWidth, document.documentElement.clientHeight]')
 
@@ -257,39 +266,7 @@ class PageBrowser:
         bottom), in device pixels: rows of (r, g, b)."""
         clip = {'x': rect[0], 'y': rect[1], 'width': rect[2] - rect[0], 'height': rect[3] - rect[1], 'scale': 1}
         shot = self.cdp('Page.captureScreenshot', {'format': 'png', 'clip': clip})
-        return _DecodePng(base64.b64decode(shot['data']))
+        image = Image.open(io.BytesIO(base64.b64decode(shot['data']))).convert('RGB')
+        pixels = list(image.getdata())
+        return [pixels[y * image.width:(y + 1) * image.width] for y in range(image.height)]
 
-
-def _DecodePng(data):
-    """The rows of an 8-bit RGB or RGBA PNG, as lists of (r, g, b)."""
-    position, chunks = 8, []
-    while position < len(data):
-        length, kind = struct.unpack('>I4s', data[position:position + 8])
-        chunks.append((kind, data[position + 8:position + 8 + length]))
-        position += 12 + length
-    width, height, depth, colour = struct.unpack('>IIBB', dict(chunks)[b'IHDR'][:10])
-    assert depth == 8 and colour in (2, 6), (depth, colour)
-    channels = 4 if colour == 6 else 3
-    raw = zlib.decompress(b''.join(body for kind, body in chunks if kind == b'IDAT'))
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                guess = left + up - corner
-                nearest = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
-                line[i] = (line[i] + nearest[2]) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return rows

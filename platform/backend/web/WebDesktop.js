@@ -89,6 +89,32 @@
         return key.toLowerCase();
     }
 
+    // A caption bar: the caption's text and a close box that calls `close`.
+    function CaptionBar(className, caption, close) {
+        var bar = document.createElement('div');
+        bar.className = className;
+        var title = document.createElement('span');
+        title.textContent = caption;
+        var button = document.createElement('button');
+        button.className = 'kv-close';
+        button.type = 'button';
+        button.textContent = '×';
+        button.setAttribute('aria-label', '閉じる');
+        button.addEventListener('click', close);
+        bar.appendChild(title);
+        bar.appendChild(button);
+        return {bar: bar, title: title, close: button};
+    }
+
+    // The canvas holds the client pixels 1:1; its size changes only when it must, since that
+    // clears it.
+    function SizeCanvas(canvas, width, height) {
+        if (canvas.width != width || canvas.height != height) {
+            canvas.width = width;
+            canvas.height = height;
+        }
+    }
+
     function WebDesktop(module) {
         EnsureStyles();
         this.module = module;
@@ -162,21 +188,10 @@
         element.setAttribute('role', 'dialog');
         element.setAttribute('aria-label', caption);
         element.dataset.window = String(id);
-        var bar = document.createElement('div');
-        bar.className = 'kv-caption';
-        var title = document.createElement('span');
-        title.textContent = caption;
-        var close = document.createElement('button');
-        close.className = 'kv-close';
-        close.type = 'button';
-        close.textContent = '×';
-        close.setAttribute('aria-label', '閉じる');
         var desktop = this;
-        close.addEventListener('click', function () {
-            desktop.events.push({kind: CloseRequested, window: id, box: 0, result: 0});
-        });
-        bar.appendChild(title);
-        bar.appendChild(close);
+        var bar = CaptionBar('kv-caption', caption, function () {
+            desktop.clickCloseBox(id);
+        }).bar;
         var canvas = document.createElement('canvas');
         canvas.className = 'kv-client';
         element.appendChild(bar);
@@ -212,10 +227,7 @@
         window_.element.style.width = width + 'px';
         window_.canvas.style.width = width + 'px';
         window_.canvas.style.height = height + 'px';
-        if (window_.canvas.width != width || window_.canvas.height != height) {
-            window_.canvas.width = width;
-            window_.canvas.height = height;
-        }
+        SizeCanvas(window_.canvas, width, height);
         this.changed(window_);
     };
 
@@ -245,10 +257,7 @@
                 target[to + 3] = 255;
             }
         }
-        if (window_.canvas.width != width || window_.canvas.height != height) {
-            window_.canvas.width = width;
-            window_.canvas.height = height;
-        }
+        SizeCanvas(window_.canvas, width, height);
         window_.canvas.getContext('2d').putImageData(image, 0, 0);
     };
 
@@ -262,19 +271,12 @@
         dialog.dataset.box = String(id);
         dialog.dataset.kind = request.kind;
 
-        var bar = document.createElement('div');
-        bar.className = 'kv-box-caption';
-        var title = document.createElement('span');
-        title.id = 'kv-box-caption-' + id;
-        title.textContent = request.caption;
-        var close = document.createElement('button');
-        close.className = 'kv-close';
-        close.type = 'button';
-        close.textContent = '×';
-        close.tabIndex = -1;
-        close.setAttribute('aria-label', '閉じる');
-        bar.appendChild(title);
-        bar.appendChild(close);
+        // The close box answers 2, as the system's boxes do.
+        var caption = CaptionBar('kv-box-caption', request.caption, function () {
+            desktop.answerBox(id, 2);
+        });
+        caption.title.id = 'kv-box-caption-' + id;
+        caption.close.tabIndex = -1;
 
         var body = document.createElement('div');
         body.className = 'kv-box-body';
@@ -301,12 +303,9 @@
             row.appendChild(element);
             return element;
         });
-        close.addEventListener('click', function () {
-            desktop.answerBox(id, 2);
-        });
-        dialog.setAttribute('aria-labelledby', title.id);
+        dialog.setAttribute('aria-labelledby', caption.title.id);
         dialog.setAttribute('aria-describedby', text.id);
-        dialog.appendChild(bar);
+        dialog.appendChild(caption.bar);
         dialog.appendChild(body);
         dialog.appendChild(row);
 
@@ -314,8 +313,7 @@
         // Windows); Enter presses the focused button, the default one to begin with.
         dialog.addEventListener('cancel', function (event) {
             event.preventDefault();
-            var cancel = request.buttons[request.cancelButton];
-            desktop.answerBox(id, cancel ? cancel.result : 2);
+            desktop.pressBoxButton(id, request.cancelButton);
         });
         dialog.addEventListener('keydown', function (event) {
             if (event.ctrlKey || event.metaKey || event.key.length != 1)
@@ -327,11 +325,9 @@
             buttons[index].click();
         });
         dialog.addEventListener('close', function () {
-            // Closed by the browser itself (a second Esc): the cancel button's answer.
-            if (desktop.boxes.has(id)) {
-                var cancel = request.buttons[request.cancelButton];
-                desktop.answerBox(id, cancel ? cancel.result : 2);
-            }
+            // Closed by the browser itself (a second Esc): the cancel button's answer. Once
+            // answered, the box is gone from the list and this does nothing.
+            desktop.pressBoxButton(id, request.cancelButton);
         });
 
         document.body.appendChild(dialog);
@@ -354,6 +350,7 @@
         this.events.push({kind: BoxAnswered, window: 0, box: id, result: result});
     };
 
+    // The button at `index` pressed; no such button (none to cancel with) answers 2.
     WebDesktop.prototype.pressBoxButton = function (id, index) {
         var box = this.boxes.get(id);
         if (!box)
