@@ -35,6 +35,7 @@ TMainForm1::TMainForm1(kv::TComponent* Owner)
     PublishMethod("FormCreate", [this](kv::TObject* sender) { FormCreate(sender); });
     PublishMethod("Timer1Timer", [this](kv::TObject* sender) { Timer1Timer(sender); });
     LoadFormDescription("TMainForm1");
+    OnCloseQuery = [this](kv::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
 
     FilePath = "";
     FileExt = "";
@@ -72,9 +73,12 @@ const TMainForm1::Refusal* TMainForm1::RefusalOfDroppedFile()
     if (!kv::FileExists(FilePath))
         return kv::DirectoryExists(FilePath) ? &folder : &notFound;
     FileExt = kv::ExtractFileExt(FilePath);
-    static constexpr const char* acceptedExtensions[] = {".BMP ", ".JPG ", ".JPEG "};
-    for (const char* extension : acceptedExtensions)
-        if (kv::AnsiCompareText(extension, FileExt) == 0)
+    // The extension without the spaces after it: the joining space, and on POSIX any that end
+    // the name itself ("photo.jpg " is a JPEG).
+    const std::string extension = FileExt.substr(0, FileExt.find_last_not_of(' ') + 1);
+    static constexpr const char* acceptedExtensions[] = {".BMP", ".JPG", ".JPEG"};
+    for (const char* accepted : acceptedExtensions)
+        if (kv::AnsiCompareText(accepted, extension) == 0)
             return nullptr;
     return &notAPicture;
 }

@@ -67,11 +67,13 @@ private:
         std::int64_t dueMs;
         std::optional<BoxId> box;
         ScriptedPress press;
+        bool atSetTime = false; // the close-box click of the script's own time, kept until due
     };
 
     void ArmCloseBoxClick(std::int64_t deadlineMs);
     void RunDueActions();
     std::int64_t NextActionMs() const;
+    std::optional<WindowId> ShownWindow() const;
     void CollectDesktopEvents();
 
     std::unique_ptr<Backend> m_desktop;

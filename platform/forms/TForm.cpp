@@ -135,8 +135,12 @@ void TForm::SetVisible(bool visible)
 
 void TForm::Close()
 {
-    // No close-query or close handler is attached anywhere: closing always hides, and hiding the
-    // main form ends the application.
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    if (!canClose)
+        return;
+    // Closing hides, and hiding the main form ends the application.
     if (Application->MainForm() == this)
         Application->Terminate();
     else

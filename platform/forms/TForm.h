@@ -57,8 +57,11 @@ public:
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
 
-    // Asks to close: the main form ends the application; any other form is hidden.
+    // Asks to close: unless OnCloseQuery says no, the main form ends the application and any
+    // other form is hidden.
     void Close();
+    using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+    TCloseQueryEvent OnCloseQuery;
 
     // The drawing surface of the client area, up to date with the controls.
     TCanvas& Canvas();

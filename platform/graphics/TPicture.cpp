@@ -51,8 +51,10 @@ TBitmap* TPicture::Bitmap() const
 
 void TPicture::LoadFromFile(const std::string& fileName)
 {
-    // The kind follows the name alone, never the file's content.
+    // The kind follows the name alone, never the file's content; spaces that end the name (kept
+    // on POSIX) are no part of the extension.
     std::string extension = ExtractFileExt(fileName);
+    extension.erase(extension.find_last_not_of(' ') + 1);
     if (!extension.empty())
         extension.erase(0, 1);
     extension = AsciiLowerCase(std::move(extension));

@@ -95,8 +95,9 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
 
     int error = WriteAll(file, bytes);
     const char* step = "write";
-    // The replacement keeps the permissions of the file it replaces.
-    if (error == 0 && replacing && fchmod(file, target.st_mode & 0777) != 0) {
+    // The replacement keeps the permissions of the file it replaces; what replaces anything else
+    // (a link to a folder) is a new file, 0666 less the umask.
+    if (error == 0 && replacing && S_ISREG(target.st_mode) && fchmod(file, target.st_mode & 0777) != 0) {
         error = errno;
         step = "keep permissions";
     }

@@ -41,6 +41,11 @@ inline constexpr const char* SeveralSkippedLine = "%s (%s)";
 inline constexpr const char* SkippedNotFound = "見つかりません";
 inline constexpr const char* SkippedFolder = "フォルダーです";
 inline constexpr const char* SkippedNotAPicture = "BMP または JPEG の画像ではありません";
+inline constexpr const char* SeveralNoneSaved = "画像は 1 つも保存しませんでした。";
+inline constexpr const char* SeveralMore = "(ほか %d 件)";
+// A later picture of the run whose frame would take the name of one saved earlier in it.
+inline constexpr const char* SkippedSameOutput = "%s は %s から保存したばかりです";
+inline constexpr const char* SkippedWindowClosed = "ウィンドウが閉じられたので中止しました";
 
 // Errors raised by the platform.
 inline constexpr const char* FileCannotOpen = "ファイル %s は開けません";

@@ -327,4 +327,27 @@ TEST_F(OutputFileTest, AReplacedOutputKeepsItsPermissionsAndOneNobodyMayWriteIsK
     }
 }
 
+// An output name that is a link to a folder is replaced by a new file with a new file's mode,
+// not the folder's.
+TEST_F(OutputFileTest, AnOutputReplacingALinkToAFolderGetsANewFilesMode)
+{
+    if (OnWindows || OnWeb)
+        GTEST_SKIP() << "POSIX symbolic links and permission modes";
+    const std::string source = pictures / "cat.jpg";
+    const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+    SavePhotoJpeg(source, 80, 60);
+    std::filesystem::create_directory(Utf8Path(pictures / "album"));
+    std::filesystem::permissions(Utf8Path(pictures / "album"), std::filesystem::perms(0755));
+    std::filesystem::create_directory_symlink("album", Utf8Path(output));
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+
+    const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    const auto status = std::filesystem::symlink_status(Utf8Path(output));
+    EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(status.permissions(), std::filesystem::perms(0666 & ~umask));
+}
+
 } // namespace

@@ -24,6 +24,7 @@ struct ProgramRun {
     std::string screen = "1024x768";
     std::optional<std::string> answers; // unset: every box takes its cancel button
     std::optional<int> answerDelayMs;
+    std::optional<int> closeAtMs; // the user clicks the shown window's close box at this time
     std::filesystem::path workingFolder; // empty: the test's own
     std::string program = KELVANE_PROGRAM;
     std::string backend = "headless";
@@ -53,6 +54,8 @@ inline ChildProcess StartProgram(const ProgramRun& run, const std::filesystem::p
         environment.push_back("KELVANE_ANSWERS=" + *run.answers);
     if (run.answerDelayMs)
         environment.push_back("KELVANE_ANSWER_DELAY_MS=" + std::to_string(*run.answerDelayMs));
+    if (run.closeAtMs)
+        environment.push_back("KELVANE_CLOSE_AT_MS=" + std::to_string(*run.closeAtMs));
     // Passed through so that sanitizer builds and font look-up behave as in the test itself; a
     // Windows program also needs its system folders and its temporary folder.
     for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "SystemRoot",

@@ -18,6 +18,7 @@ struct HeadlessOptions {
     ScreenSize screen {1024, 768};
     std::vector<ScriptedAnswer> answers; // empty: each box's cancel button
     std::int64_t answerDelayMs = 500;
+    std::optional<std::int64_t> closeAtMs; // none: no close-box click at a set time
 
     // From KELVANE_SCREEN, KELVANE_ANSWERS and KELVANE_ANSWER_DELAY_MS.
     static HeadlessOptions FromEnvironment();
