@@ -95,7 +95,8 @@ void TMainForm1::FormCloseQuery(kv::TObject*, bool& CanClose)
     Hide();
     NoteSkipped(kv::Texts::SkippedWindowClosed);
     for (const std::string& name : PendingFiles)
-        Outcomes.push_back({.source = name.substr(0, name.size() - 1), .reason = kv::Texts::SkippedWindowClosed});
+        Outcomes.push_back(
+            {.source = name.substr(0, name.size() - 1), .reason = kv::Texts::SkippedWindowClosed});
     PendingFiles.clear();
     EndSeveralFiles();
 }

@@ -37,8 +37,8 @@ std::string SeveralPicturesSummary(const std::vector<PictureOutcome>& outcomes)
     std::vector<const PictureOutcome*> saved, skipped;
     for (const PictureOutcome& outcome : outcomes)
         (outcome.Saved() ? saved : skipped).push_back(&outcome);
-    const int skippedShown
-        = std::min(int(skipped.size()), std::max(ListedFilesAtMost / 2, ListedFilesAtMost - int(saved.size())));
+    const int skippedShown = std::min(
+        int(skipped.size()), std::max(ListedFilesAtMost / 2, ListedFilesAtMost - int(saved.size())));
     const int savedShown = std::min(int(saved.size()), ListedFilesAtMost - skippedShown);
 
     std::string text = saved.empty() ? std::string(kv::Texts::SeveralNoneSaved)
@@ -48,13 +48,16 @@ std::string SeveralPicturesSummary(const std::vector<PictureOutcome>& outcomes)
         text += kv::FormatText(kv::Texts::SeveralSkipped, {int(skipped.size())});
     }
     if (!saved.empty())
-        AppendList(text, kv::Texts::SeveralSavedHeading, saved, savedShown, [](const PictureOutcome& outcome) {
-            return kv::FormatText(kv::Texts::SeveralSavedLine,
-                {kv::ExtractFileName(outcome.output), outcome.contentWidth, outcome.contentHeight});
-        });
+        AppendList(
+            text, kv::Texts::SeveralSavedHeading, saved, savedShown, [](const PictureOutcome& outcome) {
+                return kv::FormatText(kv::Texts::SeveralSavedLine,
+                    {kv::ExtractFileName(outcome.output), outcome.contentWidth, outcome.contentHeight});
+            });
     if (!skipped.empty())
-        AppendList(text, kv::Texts::SeveralSkippedHeading, skipped, skippedShown, [](const PictureOutcome& outcome) {
-            return kv::FormatText(kv::Texts::SeveralSkippedLine, {kv::ExtractFileName(outcome.source), outcome.reason});
-        });
+        AppendList(
+            text, kv::Texts::SeveralSkippedHeading, skipped, skippedShown, [](const PictureOutcome& outcome) {
+                return kv::FormatText(
+                    kv::Texts::SeveralSkippedLine, {kv::ExtractFileName(outcome.source), outcome.reason});
+            });
     return text;
 }

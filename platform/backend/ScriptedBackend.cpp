@@ -134,8 +134,8 @@ void ScriptedBackend::RunDueActions()
 
 std::optional<WindowId> ScriptedBackend::ShownWindow() const
 {
-    const auto shown
-        = std::find_if(m_windows.rbegin(), m_windows.rend(), [](const auto& window) { return window.second; });
+    const auto shown = std::find_if(
+        m_windows.rbegin(), m_windows.rend(), [](const auto& window) { return window.second; });
     return shown != m_windows.rend() ? std::optional(shown->first) : std::nullopt;
 }
 

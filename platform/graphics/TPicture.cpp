@@ -51,10 +51,8 @@ TBitmap* TPicture::Bitmap() const
 
 void TPicture::LoadFromFile(const std::string& fileName)
 {
-    // The kind follows the name alone, never the file's content; spaces that end the name (kept
-    // on POSIX) are no part of the extension.
+    // The kind follows the name alone, never the file's content.
     std::string extension = ExtractFileExt(fileName);
-    extension.erase(extension.find_last_not_of(' ') + 1);
     if (!extension.empty())
         extension.erase(0, 1);
     extension = AsciiLowerCase(std::move(extension));

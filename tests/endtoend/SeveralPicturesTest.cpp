@@ -243,12 +243,14 @@ TEST_F(SeveralPicturesTest, WhenNothingCanBeFramedTheBoxSaysSoAndTheRunEnds)
     WriteBytes(pictures / "notes.txt", Bytes(16, 'x'));
     fs::create_directory(Utf8Path(pictures / "album"));
 
-    const ProgramResult result = Run({.arguments = {pictures / "notes.txt", pictures / "album"}, .answers = "ok"});
+    const ProgramResult result
+        = Run({.arguments = {pictures / "notes.txt", pictures / "album"}, .answers = "ok"});
 
     EXPECT_EQ(result.exitStatus, 1);
     ExpectEndsWithTheBox(result);
     const std::string text = result.trace.Events("box")[0].Text("text");
-    EXPECT_TRUE(text.starts_with("画像は 1 つも保存しませんでした。\n\n保存しなかったファイル:\nnotes.txt (")) << text;
+    EXPECT_TRUE(text.starts_with("画像は 1 つも保存しませんでした。\n\n保存しなかったファイル:\nnotes.txt ("))
+        << text;
     EXPECT_TRUE(text.ends_with("\nalbum (フォルダーです)")) << text;
     EXPECT_EQ(result.trace.Count("file"), 0u);
 }
@@ -264,9 +266,10 @@ TEST_F(SeveralPicturesTest, ARunNeverReplacesAFrameItSavedItself)
     const Bytes alone = ReadBytes(output);
     WriteBytes(output, {7, 7, 7}); // an earlier run's output is replaced as always
 
-    const ProgramResult result = Run({.arguments = {pictures / "p.jpg", pictures / "p.JPEG", pictures / "p.bmp"},
-        .answers = "ok",
-        .answerDelayMs = 3000});
+    const ProgramResult result
+        = Run({.arguments = {pictures / "p.jpg", pictures / "p.JPEG", pictures / "p.bmp"},
+            .answers = "ok",
+            .answerDelayMs = 3000});
 
     EXPECT_EQ(result.exitStatus, 1);
     ExpectEndsWithTheBox(result);
@@ -318,9 +321,10 @@ TEST_F(SeveralPicturesTest, TheBoxListsAFewFilesAndCountsTheRest)
     EXPECT_EQ(result.exitStatus, 1);
     ExpectEndsWithTheBox(result);
     const std::string text = result.trace.Events("box")[0].Text("text");
-    EXPECT_TRUE(text.starts_with("2 個の画像をTessaro形式で保存しました。\n79 個のファイルは保存しませんでした。\n\n"
-                                 "保存したファイル:\nTessaro(OS9) ～ a.jpg (17 x 1)\nTessaro(OS9) ～ b.jpg (17 x 1)\n\n"
-                                 "保存しなかったファイル:\nnotes0.txt ("))
+    EXPECT_TRUE(text.starts_with(
+        "2 個の画像をTessaro形式で保存しました。\n79 個のファイルは保存しませんでした。\n\n"
+        "保存したファイル:\nTessaro(OS9) ～ a.jpg (17 x 1)\nTessaro(OS9) ～ b.jpg (17 x 1)\n\n"
+        "保存しなかったファイル:\nnotes0.txt ("))
         << text;
     EXPECT_TRUE(text.ends_with(")\nnotes9.txt (BMP または JPEG の画像ではありません)\n(ほか 69 件)")) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18) << "twelve files and the count of the rest";
