@@ -73,12 +73,9 @@ const TMainForm1::Refusal* TMainForm1::RefusalOfDroppedFile()
     if (!kv::FileExists(FilePath))
         return kv::DirectoryExists(FilePath) ? &folder : &notFound;
     FileExt = kv::ExtractFileExt(FilePath);
-    // The extension without the spaces after it: the joining space, and on POSIX any that end
-    // the name itself ("photo.jpg " is a JPEG).
-    const std::string extension = FileExt.substr(0, FileExt.find_last_not_of(' ') + 1);
-    static constexpr const char* acceptedExtensions[] = {".BMP", ".JPG", ".JPEG"};
-    for (const char* accepted : acceptedExtensions)
-        if (kv::AnsiCompareText(accepted, extension) == 0)
+    static constexpr const char* acceptedExtensions[] = {".BMP ", ".JPG ", ".JPEG "};
+    for (const char* extension : acceptedExtensions)
+        if (kv::AnsiCompareText(extension, FileExt) == 0)
             return nullptr;
     return &notAPicture;
 }
@@ -86,6 +83,11 @@ const TMainForm1::Refusal* TMainForm1::RefusalOfDroppedFile()
 void TMainForm1::LoadPicture()
 {
     Image1->Picture().LoadFromFile(FilePath.substr(0, FilePath.size() - 1));
+    // An empty file holds no picture to frame: saving an empty frame over a good one would lose it.
+    if (const kv::TGraphic* picture = Image1->Picture().Graphic(); !picture || picture->Empty()) {
+        Image1->Picture().SetGraphic(nullptr);
+        throw kv::Exception(kv::Texts::PictureIncomplete);
+    }
     Label1->SetCaption(kv::ExtractFileName(FilePath));
 }
 

@@ -40,6 +40,8 @@ struct TJPEGImage::State {
     // Set when a decode fails: `decoded` then holds what came before the error (black after it),
     // and later draws show that without decoding again.
     bool decodingFailed = false;
+    // Set when a decode had to fill in missing or damaged data.
+    bool dataMissing = false;
     // The pixels from Assign (shared with the bitmap until it changes): the whole picture, and
     // what Encode writes. Only an assigned picture has them.
     std::shared_ptr<const PixelBuffer> assignedPixels;
@@ -245,9 +247,17 @@ void TJPEGImage::Decode(const TRect& region, std::uint32_t* destination, std::pt
 void TJPEGImage::DecodeStored(
     const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
-    std::visit(
-        [&](const auto& compressed) { DecodeJpegRegion(compressed, region, destination, destinationStride); },
+    const bool dataMissing = std::visit(
+        [&](const auto& compressed) {
+            return DecodeJpegRegion(compressed, region, destination, destinationStride);
+        },
         m_state->compressed);
+    m_state->dataMissing = m_state->dataMissing || dataMissing;
+}
+
+bool TJPEGImage::DataMissing() const
+{
+    return m_state->dataMissing;
 }
 
 } // namespace kv

@@ -41,6 +41,8 @@ inline constexpr const char* SeveralSkippedLine = "%s (%s)";
 inline constexpr const char* SkippedNotFound = "見つかりません";
 inline constexpr const char* SkippedFolder = "フォルダーです";
 inline constexpr const char* SkippedNotAPicture = "BMP または JPEG の画像ではありません";
+// An empty picture file, or one whose data end or are damaged inside the part that is framed.
+inline constexpr const char* PictureIncomplete = "画像のデータが途中で終わっているか、壊れています";
 inline constexpr const char* SeveralNoneSaved = "画像は 1 つも保存しませんでした。";
 inline constexpr const char* SeveralMore = "(ほか %d 件)";
 // A later picture of the run whose frame would take the name of one saved earlier in it.

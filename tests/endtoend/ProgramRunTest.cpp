@@ -9,6 +9,7 @@
 #include "support/TestPictures.h"
 #include "support/TraceReader.h"
 
+#include "platform/runtime/ErrorText.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/Texts.h"
 #include "platform/shell/FileAddress.h"
@@ -500,6 +501,9 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         SavePhotoBitmap(scratch / "good.bmp", 40, 30);
         bitmap = ReadBytes(scratch / "good.bmp");
     }
+    SavePhotoJpeg(scratch / "good.jpg", 800, 600);
+    const std::vector<std::uint8_t> jpeg = ReadBytes(scratch / "good.jpg");
+    const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
     std::vector<std::uint8_t> twoPlanes = bitmap;
     twoPlanes[26] = 2;
     std::vector<std::uint8_t> randomBytes(100);
@@ -516,8 +520,12 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         {"bitmap data named .jpg", "cat.jpg", bitmap, "JPEG エラー #"},
         {"random bytes named .jpg", "cat.jpg", randomBytes, "JPEG エラー #"},
         {"a PNG renamed .jpg", "cat.jpg", png, "JPEG エラー #"},
-        // Loads without a size and fails at its first draw, on the first tick.
-        {"an empty .jpg", "cat.jpg", {}, "JPEG エラー #"},
+        // Empty files, and data that end inside the crop (an interrupted download), hold no
+        // picture to frame: a good earlier output must not be replaced by an empty frame.
+        {"an empty .jpg", "cat.jpg", {}, incomplete},
+        {"an empty .bmp", "cat.bmp", {}, incomplete},
+        {"a JPEG cut in half", "cat.jpg",
+            std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), incomplete},
         {"planes field not 1", "cat.bmp", twoPlanes, "ビットマップイメージが不正です."},
         {"file ends inside the information header", "cat.bmp",
             std::vector<std::uint8_t>(bitmap.begin(), bitmap.begin() + 30),
@@ -537,24 +545,6 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         EXPECT_EQ(ReadBytes(source), c.bytes);
         EXPECT_EQ(ReadBytes(earlier), (std::vector<std::uint8_t> {1, 2, 3}));
     }
-}
-
-TEST_F(ProgramRunTest, EmptyBitmapFileLeavesTheFrameEmpty)
-{
-    // A 0-byte bitmap is an empty picture: the frame is saved with a white content area.
-    const std::string source = pictures / "cat.bmp";
-    WriteBytes(source, {});
-
-    const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
-
-    EXPECT_EQ(result.exitStatus, 0);
-    const auto boxes = result.trace.Events("box");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text("text"), CompletionAt600);
-    const auto saved = DecodeJpegFile(pictures / "Tessaro(OS9) ～ cat.jpg");
-    EXPECT_EQ(saved->Width(), 600);
-    EXPECT_EQ(saved->Height(), 600);
-    EXPECT_GT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 254.0);
 }
 
 TEST_F(ProgramRunTest, PictureWithAShortSideBelow30KeepsA30PixelWindow)

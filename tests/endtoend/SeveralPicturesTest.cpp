@@ -122,7 +122,7 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
     SavePhotoJpeg(pictures / "holiday.png", 80, 60);
     fs::create_directory(Utf8Path(pictures / "album.jpg"));
     WriteBytes(pictures / "noise.jpg", Bytes(64, 0x5A));
-    WriteBytes(pictures / "empty.jpg", {}); // fails at its first draw, on its first tick
+    WriteBytes(pictures / "empty.jpg", {});
     SavePhotoJpeg(pictures / "locked.jpg", 80, 60);
     fs::create_directory(Utf8Path(pictures / (Prefix + "locked.jpg"))); // its output cannot be created
     // Earlier outputs of the pictures that fail stay as they were.
@@ -163,7 +163,9 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
                         "noise.jpg (JPEG エラー #"),
         std::string::npos)
         << text;
-    EXPECT_NE(text.find(")\nempty.jpg (JPEG エラー #"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(")\nempty.jpg (画像のデータが途中で終わっているか、壊れています)\n"), std::string::npos)
+        << text;
     EXPECT_TRUE(text.ends_with("\nlocked.jpg (" + cannotCreate + ")")) << text;
     EXPECT_EQ(trace.entries.back().Event(), "exit");
     EXPECT_LE(trace.entries.back().Time(), boxes[0].Time() + 40);
