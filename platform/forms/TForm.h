@@ -63,7 +63,9 @@ public:
     using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
     TCloseQueryEvent OnCloseQuery;
 
-    // The drawing surface of the client area, up to date with the controls.
+    // The drawing surface of the client area, up to date with the controls. Raises when a
+    // control's text cannot be drawn as it should (its font is missing or cannot be read): what
+    // reads the client area would get a title of blanks.
     TCanvas& Canvas();
     // The native window, created on first request (it stays hidden until shown).
     WindowId Handle();

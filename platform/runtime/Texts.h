@@ -50,6 +50,10 @@ inline constexpr const char* SkippedSameOutput = "%s は %s から保存した�
 inline constexpr const char* SkippedWindowClosed = "ウィンドウが閉じられたので中止しました";
 
 // Errors raised by the platform.
+// Text in the client area needs a font: none is installed, or its file cannot be read.
+inline constexpr const char* FontMissing
+    = "日本語のフォントが見つかりません (ＭＳ Ｐゴシック、IPAPGothic など)";
+inline constexpr const char* FontUnreadable = "フォント %s を読み込めません";
 inline constexpr const char* FileCannotOpen = "ファイル %s は開けません";
 inline constexpr const char* FileCannotCreate = "ファイル %s を作成できません";
 // A file another program keeps from being replaced; ends in a bracket, so no full stop follows.

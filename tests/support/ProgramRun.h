@@ -28,6 +28,7 @@ struct ProgramRun {
     std::filesystem::path workingFolder; // empty: the test's own
     std::string program = KELVANE_PROGRAM;
     std::string backend = "headless";
+    std::vector<std::string> environment; // more NAME=VALUE settings
 };
 
 struct ProgramResult {
@@ -62,6 +63,7 @@ inline ChildProcess StartProgram(const ProgramRun& run, const std::filesystem::p
              "windir", "SystemDrive", "TEMP", "TMP", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "ComSpec"})
         if (const char* value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
 
     return ChildProcess({.program = run.program,
         .arguments = run.arguments,
