@@ -206,6 +206,42 @@ TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string> {"cat.jpg"});
 }
 
+// With many files, the closing box still fits the screen: it lists a few and counts the rest.
+TEST_F(ProgramOnXvfbTest, TheClosingBoxOfManyFilesFitsTheScreen)
+{
+    TempFolder folder;
+    std::vector<std::string> arguments;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        test::SavePhotoJpeg(folder / name, 40, 30);
+        arguments.push_back(folder / name);
+    }
+    for (int i = 0; i < 79; ++i) {
+        arguments.push_back(folder / ("notes" + std::to_string(i) + ".txt"));
+        std::ofstream(arguments.back()) << "x";
+    }
+    // Nobody answers: the box stands until the test closes it.
+    RunningProgram program({"qt", arguments, std::nullopt}, scratch);
+    test::XClient screen;
+    ASSERT_TRUE(screen.Connected());
+    std::optional<xcb_window_t> box;
+    for (int round = 0; round < 6000 && !box; ++round) {
+        box = screen.FindWindow("Kelvane");
+        if (!box)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(box.has_value());
+    const auto [left, top, width, height] = screen.Geometry(*box);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + height, test::XvfbServer::ScreenHeight) << "the box reaches past the screen's bottom";
+    EXPECT_LE(left + width, test::XvfbServer::ScreenWidth);
+    screen.SendCloseRequest(*box);
+
+    const ProgramResult result = program.Finish();
+    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+    ASSERT_EQ(result.trace.Count("box"), 1u);
+    EXPECT_NE(result.trace.Events("box")[0].Text("text").find("(ほか 69 件)"), std::string::npos);
+}
+
 TEST(ProgramWithoutDisplayTest, AskingForTheDesktopWithoutADisplayExitsOneWithAMessage)
 {
     TempFolder scratch;

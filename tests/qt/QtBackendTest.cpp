@@ -265,6 +265,25 @@ TEST_F(QtBackendTest, ClosingABoxByItsCloseBoxAnswersTwo)
     EXPECT_EQ(WaitForBoxAnswer(*backend, box), BoxClosedResult);
 }
 
+// A box is a window of its own, with a taskbar entry, above other programs' windows.
+TEST_F(QtBackendTest, ABoxHasATaskbarEntryAndStaysAboveOtherWindows)
+{
+    m_environment.Unset("KELVANE_ANSWERS");
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    const BoxId box = backend->OpenBox(Confirmation());
+    test::XClient screen;
+    std::optional<xcb_window_t> native;
+    ASSERT_TRUE(Pump(*backend, [&] { return (native = screen.FindWindow("確認")).has_value(); }));
+    EXPECT_FALSE(screen.TransientForAnother(*native));
+    const auto states = screen.AtomNames(*native, "_NET_WM_STATE");
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
+    EXPECT_EQ(screen.AtomNames(*native, "_NET_WM_WINDOW_TYPE"),
+        std::vector<std::string> {"_NET_WM_WINDOW_TYPE_NORMAL"});
+    backend->PressBoxButton(box, 0);
+    WaitForBoxAnswer(*backend, box);
+}
+
 TEST_F(QtBackendTest, ScriptedUserClosesAWindowLeftStanding)
 {
     m_environment.Set("KELVANE_ANSWERS", "ok");
