@@ -73,9 +73,14 @@ const TMainForm1::Refusal* TMainForm1::RefusalOfDroppedFile()
     if (!kv::FileExists(FilePath))
         return kv::DirectoryExists(FilePath) ? &folder : &notFound;
     FileExt = kv::ExtractFileExt(FilePath);
+    // Windows disregards a name's trailing spaces, so one typed after the name makes the extension
+    // unknown; a POSIX name that ends in spaces keeps them, and they are no part of its extension.
+    std::string extension = FileExt;
+    if (!kv::SystemFileNames().trailingSpacesIgnored)
+        extension.erase(extension.find_last_not_of(' ') + 1).push_back(' ');
     static constexpr const char* acceptedExtensions[] = {".BMP ", ".JPG ", ".JPEG "};
-    for (const char* extension : acceptedExtensions)
-        if (kv::AnsiCompareText(extension, FileExt) == 0)
+    for (const char* accepted : acceptedExtensions)
+        if (kv::AnsiCompareText(accepted, extension) == 0)
             return nullptr;
     return &notAPicture;
 }

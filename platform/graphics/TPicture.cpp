@@ -51,8 +51,11 @@ TBitmap* TPicture::Bitmap() const
 
 void TPicture::LoadFromFile(const std::string& fileName)
 {
-    // The kind follows the name alone, never the file's content.
+    // The kind follows the name alone, never the file's content. Where a name keeps its trailing
+    // spaces (POSIX), they end the name and not the extension.
     std::string extension = ExtractFileExt(fileName);
+    if (!SystemFileNames().trailingSpacesIgnored)
+        extension.erase(extension.find_last_not_of(' ') + 1);
     if (!extension.empty())
         extension.erase(0, 1);
     extension = AsciiLowerCase(std::move(extension));

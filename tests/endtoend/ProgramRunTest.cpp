@@ -456,6 +456,24 @@ void ExpectOneErrorBoxThenTheEnd(const ProgramResult& result, const std::string&
     EXPECT_LE(trace.entries.back().Time(), boxes[0].Time() + 40) << "ends within a tick or two of the answer";
 }
 
+// Only Windows disregards a name's trailing spaces. Elsewhere a picture whose name ends in spaces
+// is framed, and a name given with a space that the file's name does not have is not found.
+TEST_F(ProgramRunTest, OutsideWindowsTrailingSpacesAreTakenAsGiven)
+{
+    if (OnWindows)
+        GTEST_SKIP() << "Windows disregards trailing spaces: such a file cannot exist there";
+    SavePhotoJpeg(pictures / "holiday.jpg  ", 800, 600);
+    SavePhotoJpeg(pictures / "cat.jpg", 800, 600);
+
+    const ProgramResult framed = Run({.arguments = {pictures / "holiday.jpg  "}, .answers = "ok"});
+    EXPECT_EQ(framed.exitStatus, 0) << framed.errorOutput;
+    ASSERT_EQ(framed.trace.Count("file"), 1u);
+    EXPECT_EQ(framed.trace.Events("file")[0].Text("path"), pictures / "Tessaro(OS9) ～ holiday.jpg");
+
+    const ProgramResult missing = Run({.arguments = {pictures / "cat.jpg "}, .answers = "ok"});
+    ExpectOneErrorBoxThenTheEnd(missing, "ファイル " + pictures / "cat.jpg " + " が見つかりません.", 500);
+}
+
 TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing)
 {
     std::filesystem::create_directory(Utf8Path(pictures / "photo.jpg"));
