@@ -5,7 +5,6 @@
 #include "platform/backend/win32/BoxWindow.h"
 
 #include "platform/backend/win32/Dpi.h"
-#include "platform/backend/win32/SystemLoopTimer.h"
 
 #include "platform/runtime/WideText.h"
 
@@ -126,10 +125,10 @@ HWND CreateControl(
 } // namespace
 
 BoxWindow::BoxWindow(
-    const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer, std::function<void()> runLoop)
+    const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer, SystemLoopTimer& systemLoop)
     : m_request(request)
     , m_onAnswer(std::move(onAnswer))
-    , m_runLoop(std::move(runLoop))
+    , m_systemLoop(systemLoop)
 {
     assert(!request.buttons.empty() && "a box needs at least one button");
     assert(request.defaultButton >= 0 && std::size_t(request.defaultButton) < request.buttons.size());
@@ -168,6 +167,7 @@ void BoxWindow::Close()
     if (!m_dialog)
         return;
     ::SetWindowLongPtrW(m_dialog, DWLP_USER, 0);
+    m_systemLoop.WindowGone(m_dialog);
     ::DestroyWindow(m_dialog);
     m_dialog = nullptr;
 }
@@ -295,7 +295,7 @@ INT_PTR CALLBACK BoxWindow::Procedure(HWND dialog, UINT message, WPARAM wParam, 
     auto* self = reinterpret_cast<BoxWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
     if (!self)
         return FALSE;
-    if (HandleSystemLoopMessage(dialog, message, wParam, self->m_runLoop))
+    if (self->m_systemLoop.HandleMessage(dialog, message, wParam, lParam))
         return TRUE;
     switch (message) {
     case WM_DPICHANGED:

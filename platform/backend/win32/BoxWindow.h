@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/win32/SystemLoopTimer.h"
 #include "platform/runtime/Win32Api.h"
 
 #include <cstddef>
@@ -23,10 +24,10 @@ namespace kv {
 
 class BoxWindow {
 public:
-    // Shows the box at once, in front. `onAnswer` runs once, when the box has its answer; `runLoop`
-    // runs the platform's loop while the box's caption is held.
+    // Shows the box at once, in front. `onAnswer` runs once, when the box has its answer;
+    // `systemLoop` runs the platform's loop while the box's caption is held.
     BoxWindow(const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer,
-        std::function<void()> runLoop);
+        SystemLoopTimer& systemLoop);
     ~BoxWindow();
     BoxWindow(const BoxWindow&) = delete;
     BoxWindow& operator=(const BoxWindow&) = delete;
@@ -52,7 +53,7 @@ private:
 
     BoxRequest m_request;
     std::function<void(int)> m_onAnswer;
-    std::function<void()> m_runLoop;
+    SystemLoopTimer& m_systemLoop;
     HWND m_dialog = nullptr;
     HFONT m_font = nullptr;
     std::vector<HWND> m_buttons; // left to right, as the request has them
