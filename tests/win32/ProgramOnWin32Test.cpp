@@ -393,5 +393,79 @@ TEST(ProgramOnWin32, RunEndsAfterItsBoxWhenTheCaptionWasHeldDuringTheSlide)
     }
 }
 
+// The test's own windows' messages, as their program's loop would handle them.
+void PumpTestMessages()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void SendKey(WORD key)
+{
+    INPUT inputs[2] {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+    }
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, inputs, sizeof inputs[0]);
+}
+
+// The user types into another program (an editor of the test's own) while the pictures slide in.
+// The box that comes at the end can be found on the taskbar or over a shown window of the
+// program, stays on top, and does not take the keys typed into the editor: an Enter there is a
+// new line in the editor, and the box waits for its own answer.
+TEST(ProgramOnWin32, BoxCanBeFoundAndLeavesTheKeysOfAnotherProgramAlone)
+{
+    TempFolder folder, scratch;
+    SavePhotoJpeg(folder / "a.jpg", 320, 240);
+    SavePhotoBitmap(folder / "b.bmp", 300, 200);
+    const std::vector<std::string> runs[] = {{folder / "a.jpg"}, {folder / "a.jpg", folder / "b.bmp"}};
+    for (const auto& pictures : runs) {
+        SCOPED_TRACE(std::to_string(pictures.size()) + " picture(s)");
+        const HWND editor = ::CreateWindowExW(0, L"EDIT", L"",
+            WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 600, 500, 200, 100, nullptr,
+            nullptr, nullptr, nullptr);
+        ASSERT_TRUE(editor);
+        ProgramRun run = DesktopRun("win32", pictures, "ok");
+        run.answerDelayMs = 2500;
+        ChildProcess program = StartProgram(run, scratch.Path());
+        ASSERT_TRUE(program.Started()) << program.Ending();
+        // Once the program's window is up, the user clicks into the editor; from then on the
+        // editor keeps the foreground, and its messages are read here.
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindow(program.ProcessId()); }, 30'000));
+        ::SetForegroundWindow(editor);
+        ::SetFocus(editor);
+        const HWND box = WaitFor(
+            [&] {
+                PumpTestMessages();
+                return OpenBox(program.ProcessId());
+            },
+            30'000);
+        ASSERT_TRUE(box);
+        const HWND owner = ::GetWindow(box, GW_OWNER);
+        const auto style = DWORD(::GetWindowLongPtrW(box, GWL_EXSTYLE));
+        EXPECT_TRUE(owner ? ::IsWindowVisible(owner) != FALSE : (style & WS_EX_APPWINDOW) != 0);
+        EXPECT_TRUE(style & WS_EX_TOPMOST);
+        EXPECT_EQ(::GetForegroundWindow(), editor);
+
+        SendKey(VK_RETURN);
+        for (int round = 0; round < 40; ++round) {
+            PumpTestMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(::GetWindowTextLengthW(editor), 2) << "the Enter did not reach the editor";
+        EXPECT_EQ(OpenBox(program.ProcessId()), box) << "the Enter answered the box";
+
+        EXPECT_EQ(program.WaitAtMost(20'000), 0) << program.Ending();
+        const ProgramResult result = FinishProgram(program, scratch.Path());
+        EXPECT_EQ(result.trace.Count("file"), pictures.size());
+        ::DestroyWindow(editor);
+    }
+}
+
 } // namespace
 } // namespace kv

@@ -1,7 +1,8 @@
 // A message box of the Win32 backend: the system's dialog class, message font and standard icons
-// with the platform's caption, text and buttons, opened modeless and owned by the form window it
-// stands for (no taskbar button of its own, above its owner, and a click on the disabled owner
-// flashes it). Its answer is the pressed button's result, or BoxClosedResult for the close box
+// with the platform's caption, text and buttons, opened modeless, always on top, and owned by the
+// shown form window it stands for (no taskbar button of its own, above its owner, and a click on
+// the disabled owner flashes it), or with a taskbar button of its own when no form window is
+// shown. Its answer is the pressed button's result, or BoxClosedResult for the close box
 // and Alt+F4.
 //
 // Why not MessageBoxW: its modal loop is the system's, so the program's timers would stop while

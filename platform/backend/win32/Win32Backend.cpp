@@ -191,13 +191,12 @@ void Win32Backend::ClickCloseBox(WindowId window)
 
 void* Win32Backend::BoxOwner(WindowId except) const
 {
+    // A hidden window would give the box no taskbar entry and an inactive caption: without a
+    // shown one the box stands on its own.
     HWND owner = nullptr;
-    for (const auto& [id, window] : m_windows) {
-        if (id == except)
-            continue;
-        if (window->Visible() || !owner || !::IsWindowVisible(owner))
+    for (const auto& [id, window] : m_windows)
+        if (id != except && window->Visible())
             owner = window->Handle();
-    }
     return owner;
 }
 

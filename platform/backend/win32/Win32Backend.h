@@ -53,7 +53,7 @@ private:
     void PumpMessages();
     void OnBoxAnswered(BoxId box, int result);
     void EnableForms(bool enabled);
-    // The form window a new box stands for: the newest shown one, else the newest; none without.
+    // The form window a new box stands for: the newest shown one; none without.
     void* BoxOwner(WindowId except = 0) const;
     void RunSystemLoop();
 
