@@ -5,6 +5,7 @@
 
 #include "platform/backend/win32/Dpi.h"
 
+#include "platform/runtime/TemporaryFile.h"
 #include "platform/runtime/WideText.h"
 
 #include <algorithm>
@@ -206,6 +207,11 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
             SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_ENDSESSION:
+        // The session ends once this returns: a save in progress leaves nothing behind.
+        if (wParam)
+            RemovePendingTemporaryFile();
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
