@@ -119,7 +119,7 @@ WindowId Win32Backend::CreateNativeWindow(const WindowStyle& style, int clientWi
         [this, id] {
             m_events.push_back({BackendEvent::Kind::CloseRequested, id});
         },
-        [this] { RunSystemLoop(); });
+        m_systemLoopTimer);
     // A window that appears under an open box is as out of reach as the others.
     if (!m_boxes.empty())
         ::EnableWindow(window->Handle(), FALSE);
@@ -167,9 +167,11 @@ void Win32Backend::PresentClient(WindowId window, const PixelView& pixels)
 BoxId Win32Backend::OpenBox(const BoxRequest& request)
 {
     const BoxId id = m_nextBox++;
+    // The box takes the input: a caption or system menu held until now is let go.
+    m_systemLoopTimer.EndAll();
     m_boxes[id] = std::make_unique<BoxWindow>(
         request, static_cast<HWND>(BoxOwner()), [this, id](int result) { OnBoxAnswered(id, result); },
-        [this] { RunSystemLoop(); });
+        m_systemLoopTimer);
     // Disabled once the box is up, so that the activation goes to the box and not elsewhere.
     EnableForms(false);
     return id;
@@ -189,13 +191,12 @@ void Win32Backend::ClickCloseBox(WindowId window)
 
 void* Win32Backend::BoxOwner(WindowId except) const
 {
+    // A hidden window would give the box no taskbar entry and an inactive caption: without a
+    // shown one the box stands on its own.
     HWND owner = nullptr;
-    for (const auto& [id, window] : m_windows) {
-        if (id == except)
-            continue;
-        if (window->Visible() || !owner || !::IsWindowVisible(owner))
+    for (const auto& [id, window] : m_windows)
+        if (id != except && window->Visible())
             owner = window->Handle();
-    }
     return owner;
 }
 
