@@ -57,7 +57,10 @@ public:
     void ClickCloseBox(WindowId window) override { m_desktop->ClickCloseBox(window); }
 
     void Beep(unsigned type) override { m_desktop->Beep(type); }
-    void OpenAddress(const std::string& address) override { m_desktop->OpenAddress(address); }
+    bool OpenAddress(const std::string& address, const std::string& localFile) override
+    {
+        return m_desktop->OpenAddress(address, localFile);
+    }
     void OfferSavedFile(const std::string& path) override { m_desktop->OfferSavedFile(path); }
 
 private:

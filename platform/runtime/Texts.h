@@ -50,6 +50,9 @@ inline constexpr const char* SkippedSameOutput = "%s は %s から保存した�
 inline constexpr const char* SkippedWindowClosed = "ウィンドウが閉じられたので中止しました";
 
 // Errors raised by the platform.
+// No browser or opener of the desktop could open the information page (or a web address).
+inline constexpr const char* AddressCannotOpen
+    = "インフォメーションのページを開けませんでした。ブラウザーで %s を開いてください";
 // Text in the client area needs a font: none is installed, or its file cannot be read.
 inline constexpr const char* FontMissing
     = "日本語のフォントが見つかりません (ＭＳ Ｐゴシック、IPAPGothic など)";

@@ -35,6 +35,7 @@ struct DesktopRun {
     std::vector<std::string> arguments;
     std::optional<std::string> answers;
     bool display = true;
+    std::optional<std::string> path; // PATH, when not the test's own
 };
 
 // A child run of the program with an explicit environment; Finish() collects what it left.
@@ -55,8 +56,10 @@ public:
         if (run.answers)
             environment.push_back("KELVANE_ANSWERS=" + *run.answers);
         for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
+            if (const char* value = std::getenv(name); value && !(run.path && name == std::string("PATH")))
                 environment.push_back(std::string(name) + "=" + value);
+        if (run.path)
+            environment.push_back("PATH=" + *run.path);
         if (const char* display = std::getenv("DISPLAY"); display && run.display)
             environment.push_back(std::string("DISPLAY=") + display);
 
@@ -179,6 +182,24 @@ TEST_F(ProgramOnXvfbTest, WithoutAFileShowsBothBoxesAndEnds)
         EXPECT_EQ(result.trace.Count("open"), 0u);
         EXPECT_EQ(result.trace.Count("exit"), 1u);
     }
+}
+
+// A desktop without any opener for the page: the user is told where the page is.
+TEST_F(ProgramOnXvfbTest, WhenNoOpenerCanOpenThePageABoxGivesItsPath)
+{
+    TempFolder emptyPath;
+    DesktopRun run {"qt", {}, "ok,yes,ok"};
+    run.path = emptyPath.Path().string();
+    const ProgramResult result = RunToEnd(run, scratch);
+
+    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+    const auto boxes = result.trace.Events("box");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(result.trace.Count("open"), 1u);
+    EXPECT_EQ(boxes[2].Text("kind"), "error");
+    const std::string text = boxes[2].Text("text");
+    EXPECT_TRUE(text.starts_with("インフォメーションのページを開けませんでした。ブラウザーで /")) << text;
+    EXPECT_NE(text.find("/kelvane-info.html を開いてください."), std::string::npos) << text;
 }
 
 TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)

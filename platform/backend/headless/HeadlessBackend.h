@@ -49,7 +49,7 @@ public:
     void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned) override { }
-    void OpenAddress(const std::string&) override { }
+    bool OpenAddress(const std::string&, const std::string&) override { return true; }
 
 private:
     ScreenSize m_screen;

@@ -9,6 +9,7 @@
 
 #include <objbase.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cassert>
@@ -233,13 +234,26 @@ void Win32Backend::Beep(unsigned type)
     ::MessageBeep(type);
 }
 
-void Win32Backend::OpenAddress(const std::string& address)
+// A local page goes to the shell as its path, in wide characters: a percent-encoded file: address
+// of a folder with a Japanese name is not opened at all. When no program opens .html files (the
+// shell's error 31), the program for web addresses gets the file.
+bool Win32Backend::OpenAddress(const std::string& address, const std::string& localFile)
 {
-    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
-        nullptr, L"open", WideFromUtf8(ShellTarget(address)).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32)
-        std::fprintf(
-            stderr, "kelvane: the browser cannot be started for %s (%d)\n", address.c_str(), int(result));
+    const std::wstring target = WideFromUtf8(localFile.empty() ? ShellTarget(address) : localFile);
+    const auto opened = [](const wchar_t* file, const wchar_t* parameters) {
+        return reinterpret_cast<INT_PTR>(
+                   ::ShellExecuteW(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL))
+            > 32;
+    };
+    if (opened(target.c_str(), nullptr))
+        return true;
+    if (localFile.empty())
+        return false;
+    wchar_t browser[MAX_PATH];
+    DWORD length = MAX_PATH;
+    if (FAILED(::AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L"http", L"open", browser, &length)))
+        return false;
+    return opened(browser, (L"\"" + target + L"\"").c_str());
 }
 
 void* Win32Backend::NativeWindowHandle(WindowId window)

@@ -42,7 +42,7 @@ public:
     void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned type) override;
-    void OpenAddress(const std::string& address) override;
+    bool OpenAddress(const std::string& address, const std::string& localFile) override;
 
     // The native handle of a window or an open box (HWND), for tests that look at the real thing.
     void* NativeWindowHandle(WindowId window);
