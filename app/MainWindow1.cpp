@@ -4,6 +4,7 @@
 
 #include "app/InfoPage.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/graphics/PictureFormats.h"
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileNames.h"
@@ -67,22 +68,19 @@ void TMainForm1::FormCreate(kv::TObject*)
 
 const TMainForm1::Refusal* TMainForm1::RefusalOfDroppedFile()
 {
+    // The box texts name the formats: filled in once, the name's place left for the caller.
+    static const std::string folderText
+        = kv::FormatText(kv::Texts::DroppedFolder, {"%s", kv::PictureFormatNames()});
+    static const std::string notAPictureText
+        = kv::FormatText(kv::Texts::DroppedFileNotAPicture, {"%s", kv::PictureFormatsWithExtensions()});
     static constexpr Refusal notFound {kv::Texts::DroppedFileNotFound, kv::Texts::SkippedNotFound};
-    static constexpr Refusal folder {kv::Texts::DroppedFolder, kv::Texts::SkippedFolder};
-    static constexpr Refusal notAPicture {kv::Texts::DroppedFileNotAPicture, kv::Texts::SkippedNotAPicture};
+    static const Refusal folder {folderText.c_str(), kv::Texts::SkippedFolder};
+    static const Refusal notAPicture {notAPictureText.c_str(), kv::Texts::SkippedNotAPicture};
     if (!kv::FileExists(FilePath))
         return kv::DirectoryExists(FilePath) ? &folder : &notFound;
     FileExt = kv::ExtractFileExt(FilePath);
-    // Windows disregards a name's trailing spaces, so one typed after the name makes the extension
-    // unknown; a POSIX name that ends in spaces keeps them, and they are no part of its extension.
-    std::string extension = FileExt;
-    if (!kv::SystemFileNames().trailingSpacesIgnored)
-        extension.erase(extension.find_last_not_of(' ') + 1).push_back(' ');
-    static constexpr const char* acceptedExtensions[] = {".BMP ", ".JPG ", ".JPEG "};
-    for (const char* accepted : acceptedExtensions)
-        if (kv::AnsiCompareText(accepted, extension) == 0)
-            return nullptr;
-    return &notAPicture;
+    // The name must be one a format accepts, and the content a picture of a format Kelvane reads.
+    return kv::PictureFormatOfFile(FilePath.substr(0, FilePath.size() - 1)) ? nullptr : &notAPicture;
 }
 
 void TMainForm1::LoadPicture()

@@ -1,13 +1,13 @@
 # Compiles to WebAssembly with Debian's emscripten and runs what it builds (tests, gtest
 # discovery, CMake's probes) under node through scripts/web-node.
 #   cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten-wasm32.cmake
-# KELVANE_WEB_PREFIX is where scripts/web-deps.sh installed libjpeg-turbo, FreeType and
+# KELVANE_WEB_PREFIX is where scripts/library-deps.sh web installed libjpeg-turbo, FreeType and
 # GoogleTest; left empty, the script is asked where its prefix is.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-set(KELVANE_WEB_PREFIX "" CACHE PATH "Prefix of the libraries built for WebAssembly (scripts/web-deps.sh)")
+set(KELVANE_WEB_PREFIX "" CACHE PATH "Prefix of the libraries built for WebAssembly (scripts/library-deps.sh web)")
 if(NOT KELVANE_WEB_PREFIX)
-    execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/web-deps.sh" --prefix
+    execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/library-deps.sh" web --prefix
                     OUTPUT_VARIABLE _kelvane_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE _kelvane_result)
     if(_kelvane_result EQUAL 0)

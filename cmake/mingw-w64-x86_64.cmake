@@ -1,7 +1,7 @@
 # Cross-builds the 64-bit Windows program with Debian's mingw-w64 and runs what it builds
 # (tests, gtest discovery) under Wine through scripts/wine-run.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-# KELVANE_WINDOWS_PREFIX is where scripts/windows-deps.sh installed libjpeg-turbo, FreeType and
+# KELVANE_WINDOWS_PREFIX is where scripts/library-deps.sh windows installed libjpeg-turbo, FreeType and
 # GoogleTest; left empty, the script is asked where its prefix is.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -11,9 +11,9 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-set(KELVANE_WINDOWS_PREFIX "" CACHE PATH "Prefix of the cross-built libraries (scripts/windows-deps.sh)")
+set(KELVANE_WINDOWS_PREFIX "" CACHE PATH "Prefix of the cross-built libraries (scripts/library-deps.sh windows)")
 if(NOT KELVANE_WINDOWS_PREFIX)
-    execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-deps.sh" --prefix
+    execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/library-deps.sh" windows --prefix
                     OUTPUT_VARIABLE _kelvane_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE _kelvane_result)
     if(_kelvane_result EQUAL 0)

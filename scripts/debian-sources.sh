@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# Fetching Debian's source packages for the cross-built libraries (scripts/windows-deps.sh,
-# scripts/web-deps.sh), so that every build compiles the very sources the machine's native -dev
-# packages were built from, and building them alike:
+# Fetching Debian's source packages for the cross-built libraries (scripts/library-deps.sh), so
+# that every build compiles the very sources the machine's native -dev packages were built from,
+# and building them alike:
 #   source scripts/debian-sources.sh
 #   KelvaneSourceVersion libjpeg62-turbo-dev     # 2.1.5-2: the source version, without epoch
 #   KelvaneSources CACHE_FOLDER WORK_FOLDER      # once, before fetching
@@ -58,6 +58,9 @@ KelvaneFetchSource() {
     local apt=$_kelvaneSourceCache/apt download=$_kelvaneSourceCache/sources
     local dsc=$download/${package}_${version#*:}.dsc
     mkdir -p "$download"
+    # Builds of other keys share the downloads: one fetches at a time, the next finds the files.
+    exec 8>"$download/.lock"
+    flock 8
     if [[ ! -f "$dsc" ]]; then
         # The indexes are fetched once; a retry refreshes them for a version newer than they know.
         compgen -G "$apt/lists/*_Sources*" >/dev/null || apt-get "${_kelvaneAptOptions[@]}" update >&2
@@ -70,6 +73,7 @@ KelvaneFetchSource() {
             return 1
         }
     fi
+    exec 8>&-
     rm -rf "$tree.partial"
     dpkg-source --no-check -x "$dsc" "$tree.partial" >&2
     mv "$tree.partial" "$tree"

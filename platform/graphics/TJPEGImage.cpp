@@ -1,14 +1,13 @@
 // TJPEGImage: keeps the compressed file open (or the bytes it was given), decodes the region a
 // draw asks for straight into the draw's target, and encodes an assigned bitmap. The libjpeg
-// work is in JpegDecoder and JpegEncoder. A photo with an EXIF orientation is the upright picture
-// to everything outside: only Decode sees the stored one (PictureOrientation).
+// work is in JpegDecoder and JpegEncoder. The headers fill the picture's record; turning a photo
+// with an EXIF orientation upright is the picture pipeline's step, like every format's.
 #include "platform/graphics/TJPEGImage.h"
 
 #include "platform/graphics/JpegDecoder.h"
 #include "platform/graphics/JpegEncoder.h"
 #include "platform/graphics/JpegErrors.h"
-#include "platform/graphics/PictureOrientation.h"
-#include "platform/graphics/PixelBuffer.h"
+#include "platform/graphics/PicturePipeline.h"
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/runtime/AtomicFile.h"
@@ -29,8 +28,9 @@ struct TJPEGImage::State {
     // memory does not grow with the file (a decode reads it through a small buffer) — or the
     // bytes given to LoadFromBytes (none before anything is loaded).
     std::variant<std::vector<std::uint8_t>, ReadOnlyFile> compressed;
-    // The stored picture's size and orientation. The regions below are the upright picture's.
-    JpegHeader header;
+    // The stored picture's size and orientation from the headers, and the reader of its regions.
+    // The regions below are the upright picture's.
+    PictureRecord record;
     // The first draw decodes straight into its target and keeps only its region's bounds; a later
     // draw inside that region decodes it once more into `decoded`, which then serves every draw
     // inside it.
@@ -48,7 +48,7 @@ struct TJPEGImage::State {
 
     bool Assigned() const { return assignedPixels != nullptr; }
     // A loaded file or bytes that hold no picture (0 bytes), or nothing loaded.
-    bool Sizeless() const { return header.width == 0; }
+    bool Sizeless() const { return record.width == 0; }
 };
 
 namespace {
@@ -86,6 +86,16 @@ std::vector<std::uint8_t> ReadWholeFile(const ReadOnlyFile& file)
     }
 }
 
+// The record of a JPEG from its headers: no alpha, the EXIF orientation.
+PictureRecord RecordOf(const JpegHeader& header)
+{
+    PictureRecord record;
+    record.width = header.width;
+    record.height = header.height;
+    record.orientation = header.orientation;
+    return record;
+}
+
 // Pixels outside the kept region (a draw after a failed decode) are black.
 void CopyKeptPixels(const TRect& kept, const std::uint32_t* pixels, const TRect& region,
     std::uint32_t* destination, std::ptrdiff_t destinationStride)
@@ -113,19 +123,18 @@ TJPEGImage::~TJPEGImage() = default;
 
 int TJPEGImage::Width() const
 {
-    const JpegHeader& header = m_state->header;
-    return SwapsSides(header.orientation) ? header.height : header.width;
+    return UprightWidth(m_state->record);
 }
 int TJPEGImage::Height() const
 {
-    const JpegHeader& header = m_state->header;
-    return SwapsSides(header.orientation) ? header.width : header.height;
+    return UprightHeight(m_state->record);
 }
 
 void TJPEGImage::Assign(const TBitmap& source)
 {
     auto state = std::make_unique<State>();
-    state->header = {source.Width(), source.Height(), false, false};
+    state->record.width = source.Width();
+    state->record.height = source.Height();
     state->assignedPixels = source.SharedPixels();
     m_state = std::move(state);
 }
@@ -136,9 +145,10 @@ void TJPEGImage::LoadFromFile(const std::string& fileName)
     ReadOnlyFile file = ReadOnlyFile::Open(fileName, ReadOnlyFile::Access::Sequential);
     // An empty file is a picture without a size; its first draw reports libjpeg's error for it.
     if (file.Size() > 0)
-        state->header = ReadJpegHeader(file);
+        state->record = RecordOf(ReadJpegHeader(file));
     state->compressed = std::move(file);
     m_state = std::move(state);
+    ReadFromCompressed();
 }
 
 void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes)
@@ -146,9 +156,10 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes)
     auto state = std::make_unique<State>();
     // An empty file is a picture without a size; its first draw reports libjpeg's error for it.
     if (!bytes.empty())
-        state->header = ReadJpegHeader(bytes);
+        state->record = RecordOf(ReadJpegHeader(bytes));
     state->compressed = std::move(bytes);
     m_state = std::move(state);
+    ReadFromCompressed();
 }
 
 std::vector<std::uint8_t> TJPEGImage::Encode() const
@@ -160,9 +171,9 @@ std::vector<std::uint8_t> TJPEGImage::Encode() const
             return ReadWholeFile(*file);
         return std::get<std::vector<std::uint8_t>>(state.compressed);
     }
-    const int width = state.header.width;
+    const int width = state.record.width;
     const std::uint32_t* pixels = state.Assigned() ? state.assignedPixels->data() : nullptr;
-    return EncodeJpeg(pixels, width, state.header.height, width, m_quality);
+    return EncodeJpeg(pixels, width, state.record.height, width, m_quality);
 }
 
 void TJPEGImage::SaveToFile(const std::string& fileName)
@@ -220,39 +231,22 @@ void TJPEGImage::ReadRegion(const TRect& region, std::uint32_t* destination, std
     state.drawnRegion = region;
 }
 
-void TJPEGImage::Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+void TJPEGImage::ReadFromCompressed()
 {
-    const JpegHeader& header = m_state->header;
-    if (header.orientation == UprightOrientation) {
-        DecodeStored(region, destination, destinationStride);
-        return;
-    }
-    // The stored region under the upright one is decoded into a buffer of its size and then written
-    // upright. After a failure, what was decoded before it is written all the same, as the rows of
-    // an upright picture stay written. The program's one draw (587×571) needs more than a megabyte:
-    // PixelBuffer gives that pages of its own, one fault to fill instead of hundreds.
-    const TRect stored = StoredRegion(header.orientation, region, header.width, header.height);
-    const std::size_t storedCount = std::size_t(stored.Width()) * std::size_t(stored.Height());
-    PixelBuffer storedPixels
-        = AllocatingOrOutOfMemory("JPEG pixels", [&] { return PixelBuffer(storedCount); });
-    try {
-        DecodeStored(stored, storedPixels.data(), stored.Width());
-    } catch (const Exception&) {
-        WriteUpright(header.orientation, storedPixels.data(), stored, destination, destinationStride);
-        throw;
-    }
-    WriteUpright(header.orientation, storedPixels.data(), stored, destination, destinationStride);
+    State* state = m_state.get();
+    state->record.readRegion = [state](
+                                   const TRect& region, std::uint32_t* destination, std::ptrdiff_t stride) {
+        // libjpeg fills in data that are missing or damaged; that is noted, not raised.
+        const bool dataMissing = std::visit(
+            [&](const auto& compressed) { return DecodeJpegRegion(compressed, region, destination, stride); },
+            state->compressed);
+        state->dataMissing = state->dataMissing || dataMissing;
+    };
 }
 
-void TJPEGImage::DecodeStored(
-    const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+void TJPEGImage::Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
-    const bool dataMissing = std::visit(
-        [&](const auto& compressed) {
-            return DecodeJpegRegion(compressed, region, destination, destinationStride);
-        },
-        m_state->compressed);
-    m_state->dataMissing = m_state->dataMissing || dataMissing;
+    ReadFinishedRegion(m_state->record, region, destination, destinationStride);
 }
 
 bool TJPEGImage::DataMissing() const

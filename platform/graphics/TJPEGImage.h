@@ -41,9 +41,10 @@ public:
         const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride) override;
 
 private:
-    // `region` of the upright picture; DecodeStored's is the stored picture's.
+    // `region` of the upright picture, through the picture pipeline.
     void Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride);
-    void DecodeStored(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride);
+    // Points the record's region reader at the loaded compressed data.
+    void ReadFromCompressed();
 
     struct State;
     std::unique_ptr<State> m_state;

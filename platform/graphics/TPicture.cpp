@@ -1,41 +1,15 @@
-// The picture holder: owns at most one graphic and loads files into a new graphic chosen by
-// the name's extension, keeping the old graphic when loading fails.
+// The picture holder: owns at most one graphic and loads files into a new graphic of the format
+// the file holds (PictureFormats), keeping the old graphic when loading fails.
 #include "platform/graphics/TPicture.h"
 
+#include "platform/graphics/PictureFormats.h"
 #include "platform/graphics/TBitmap.h"
-#include "platform/graphics/TJPEGImage.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
 
-#include <string_view>
-
 namespace kv {
-
-namespace {
-
-struct GraphicKind {
-    std::string_view extension; // lower case, without the dot
-    std::unique_ptr<TGraphic> (*create)();
-};
-
-constexpr GraphicKind GraphicKinds[] = {
-    {"bmp", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TBitmap>(); }},
-    {"jpeg", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }},
-    {"jpg", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }},
-};
-
-// Only ASCII letters change case: an extension is matched byte for byte otherwise.
-std::string AsciiLowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
-} // namespace
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
 {
@@ -51,23 +25,22 @@ TBitmap* TPicture::Bitmap() const
 
 void TPicture::LoadFromFile(const std::string& fileName)
 {
-    // The kind follows the name alone, never the file's content. Where a name keeps its trailing
-    // spaces (POSIX), they end the name and not the extension.
-    std::string extension = ExtractFileExt(fileName);
-    if (!SystemFileNames().trailingSpacesIgnored)
-        extension.erase(extension.find_last_not_of(' ') + 1);
-    if (!extension.empty())
-        extension.erase(0, 1);
-    extension = AsciiLowerCase(std::move(extension));
-    for (const GraphicKind& kind : GraphicKinds) {
-        if (kind.extension != extension)
-            continue;
-        auto graphic = kind.create();
-        graphic->LoadFromFile(fileName); // on failure the held graphic stays as it was
-        SetGraphic(std::move(graphic));
-        return;
+    if (!PictureFormatOfName(fileName)) {
+        std::string extension = ExtractFileExt(fileName);
+        if (!extension.empty())
+            extension.erase(0, 1);
+        for (char& c : extension)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        throw Exception(FormatText(Texts::UnknownPictureExtension, {extension}), fileName);
     }
-    throw Exception(FormatText(Texts::UnknownPictureExtension, {extension}), fileName);
+    const PictureFormat* format = PictureFormatOfFile(fileName);
+    if (!format)
+        throw Exception(
+            FormatText(Texts::DroppedFileNotAPicture, {fileName, PictureFormatsWithExtensions()}));
+    auto graphic = format->create();
+    graphic->LoadFromFile(fileName); // on failure the held graphic stays as it was
+    SetGraphic(std::move(graphic));
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
-// A holder of at most one graphic. Loading chooses the graphic by the name's extension alone;
-// on failure the holder keeps the graphic it had.
+// A holder of at most one graphic. Loading takes files whose names a format accepts and chooses
+// the graphic by the file's content (PictureFormats.h); on failure the holder keeps the graphic
+// it had.
 #pragma once
 
 #include "platform/graphics/TGraphic.h"
@@ -22,8 +23,9 @@ public:
     int Width() const { return m_graphic ? m_graphic->Width() : 0; }
     int Height() const { return m_graphic ? m_graphic->Height() : 0; }
 
-    // "bmp" → TBitmap, "jpg" and "jpeg" → TJPEGImage, by the extension of `fileName`,
-    // letter case ignored. Raises the graphic's error; an unknown extension raises too.
+    // A bitmap file → TBitmap, a JPEG file → TJPEGImage, …, as PictureFormatOfFile picks the
+    // format. Raises the graphic's error; a name no format accepts raises, and so does content
+    // that is no picture Kelvane reads.
     void LoadFromFile(const std::string& fileName);
 
     // Called after every change of the held graphic (TImage sizes itself from it).

@@ -24,12 +24,12 @@ inline constexpr const char* OutputPrefix = "Tessaro(OS9) ～ ";
 inline constexpr const char* CompletionSuffix = " のTessaro形式で保存しました。";
 
 // Dropped files that cannot be framed. Each ends so that the error box adds no full stop of its
-// own after a closing bracket.
+// own after a closing bracket. The second %s is the formats Kelvane reads (PictureFormats.h).
 inline constexpr const char* DroppedFileNotFound = "ファイル %s が見つかりません";
 inline constexpr const char* DroppedFolder
-    = "%s はフォルダーです (Kelvane が扱えるのは BMP と JPEG の画像ファイルです)";
+    = "%s はフォルダーです (Kelvane が扱えるのは %s の画像ファイルです)";
 inline constexpr const char* DroppedFileNotAPicture
-    = "ファイル %s は BMP または JPEG の画像ではありません (Kelvane が扱えるのは .bmp .jpg .jpeg の画像です)";
+    = "ファイル %s は Kelvane が読める画像ではありません (Kelvane が扱えるのは %s の画像です)";
 
 // Several pictures at once: the one box at the end of the run.
 inline constexpr const char* SeveralSaved = "%d 個の画像をTessaro形式で保存しました。";
@@ -40,7 +40,7 @@ inline constexpr const char* SeveralSavedLine = "%s (%d x %d)";
 inline constexpr const char* SeveralSkippedLine = "%s (%s)";
 inline constexpr const char* SkippedNotFound = "見つかりません";
 inline constexpr const char* SkippedFolder = "フォルダーです";
-inline constexpr const char* SkippedNotAPicture = "BMP または JPEG の画像ではありません";
+inline constexpr const char* SkippedNotAPicture = "Kelvane が読める画像ではありません";
 // An empty picture file, or one whose data end or are damaged inside the part that is framed.
 inline constexpr const char* PictureIncomplete = "画像のデータが途中で終わっているか、壊れています";
 inline constexpr const char* SeveralNoneSaved = "画像は 1 つも保存しませんでした。";

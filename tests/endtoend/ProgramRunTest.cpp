@@ -477,23 +477,20 @@ TEST_F(ProgramRunTest, OutsideWindowsTrailingSpacesAreTakenAsGiven)
 TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing)
 {
     std::filesystem::create_directory(Utf8Path(pictures / "photo.jpg"));
-    SavePhotoJpeg(pictures / "holiday.png", 80, 60);
+    // JPEG pictures, but under names no format takes.
+    SavePhotoJpeg(pictures / "holiday.tif", 80, 60);
     SavePhotoJpeg(pictures / "README", 80, 60);
+    const std::string readable
+        = " (Kelvane が扱えるのは BMP (.bmp .dib)、JPEG (.jpg .jpeg .jpe .jfif) の画像です)";
     const struct {
         const char* name;
         std::string text;
     } cases[] = {
-        {"holiday.png",
-            "ファイル " + pictures / "holiday.png"
-                + " は BMP または JPEG の画像ではありません (Kelvane が扱えるのは .bmp .jpg .jpeg "
-                  "の画像です)"},
-        {"README",
-            "ファイル " + pictures / "README"
-                + " は BMP または JPEG の画像ではありません (Kelvane が扱えるのは .bmp .jpg .jpeg "
-                  "の画像です)"},
+        {"holiday.tif",
+            "ファイル " + pictures / "holiday.tif" + " は Kelvane が読める画像ではありません" + readable},
+        {"README", "ファイル " + pictures / "README" + " は Kelvane が読める画像ではありません" + readable},
         {"photo.jpg",
-            pictures / "photo.jpg"
-                + " はフォルダーです (Kelvane が扱えるのは BMP と JPEG の画像ファイルです)"},
+            pictures / "photo.jpg" + " はフォルダーです (Kelvane が扱えるのは BMP、JPEG の画像ファイルです)"},
         {"missing.jpg", "ファイル " + pictures / "missing.jpg" + " が見つかりません."},
     };
     for (const auto& c : cases) {
@@ -535,7 +532,6 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         std::vector<std::uint8_t> bytes;
         std::string text; // the error box's text; a prefix when it ends in "#"
     } cases[] = {
-        {"bitmap data named .jpg", "cat.jpg", bitmap, "JPEG エラー #"},
         {"random bytes named .jpg", "cat.jpg", randomBytes, "JPEG エラー #"},
         {"a PNG renamed .jpg", "cat.jpg", png, "JPEG エラー #"},
         // Empty files, and data that end inside the crop (an interrupted download), hold no

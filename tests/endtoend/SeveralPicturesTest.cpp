@@ -119,7 +119,7 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
 {
     SavePhotoJpeg(pictures / "good1.jpg", 80, 60);
     SavePhotoBitmap(pictures / "good2.bmp", 60, 80);
-    SavePhotoJpeg(pictures / "holiday.png", 80, 60);
+    SavePhotoJpeg(pictures / "holiday.tif", 80, 60);
     fs::create_directory(Utf8Path(pictures / "album.jpg"));
     WriteBytes(pictures / "noise.jpg", Bytes(64, 0x5A));
     WriteBytes(pictures / "empty.jpg", {});
@@ -133,7 +133,7 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
     std::vector<std::string> namesBefore = FolderNames(pictures.Path());
 
     const ProgramResult result = Run({.arguments
-        = {pictures / "good1.jpg", pictures / "missing.jpg", pictures / "holiday.png", pictures / "album.jpg",
+        = {pictures / "good1.jpg", pictures / "missing.jpg", pictures / "holiday.tif", pictures / "album.jpg",
             pictures / "noise.jpg", pictures / "empty.jpg", pictures / "locked.jpg", pictures / "good2.bmp"},
         .answers = "ok",
         .answerDelayMs = 3000});
@@ -158,7 +158,7 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
                         "Tessaro(OS9) ～ good2.jpg (47 x 31)\n\n"
                         "保存しなかったファイル:\n"
                         "missing.jpg (見つかりません)\n"
-                        "holiday.png (BMP または JPEG の画像ではありません)\n"
+                        "holiday.tif (Kelvane が読める画像ではありません)\n"
                         "album.jpg (フォルダーです)\n"
                         "noise.jpg (JPEG エラー #"),
         std::string::npos)
@@ -328,7 +328,7 @@ TEST_F(SeveralPicturesTest, TheBoxListsAFewFilesAndCountsTheRest)
         "保存したファイル:\nTessaro(OS9) ～ a.jpg (17 x 1)\nTessaro(OS9) ～ b.jpg (17 x 1)\n\n"
         "保存しなかったファイル:\nnotes0.txt ("))
         << text;
-    EXPECT_TRUE(text.ends_with(")\nnotes9.txt (BMP または JPEG の画像ではありません)\n(ほか 69 件)")) << text;
+    EXPECT_TRUE(text.ends_with(")\nnotes9.txt (Kelvane が読める画像ではありません)\n(ほか 69 件)")) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18) << "twelve files and the count of the rest";
 }
 

@@ -1,5 +1,5 @@
-// TPicture: owning and replacing its graphic, and loading a file into the graphic its name's
-// extension chooses while keeping the old graphic when loading fails.
+// TPicture: owning and replacing its graphic, and loading a file with an accepted name into the
+// graphic its content chooses while keeping the old graphic when loading fails.
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -153,11 +153,12 @@ PictureBytes MakePictureBytes(const std::filesystem::path& folder)
     return bytes;
 }
 
-TEST_F(PictureFiles, ChoosesTheGraphicByTheNameAlone)
+TEST_F(PictureFiles, ChoosesTheGraphicByTheContentForEveryAcceptedName)
 {
     const PictureBytes bytes = MakePictureBytes(std::filesystem::path(Missing("")));
     const std::string jpegError = FormatText(Texts::JpegError, {""}); // the code follows
     const std::vector<std::uint8_t> none;
+    const std::vector<std::uint8_t> noise(64, 0x5A);
     const struct {
         const char* name;
         const std::vector<std::uint8_t>& content;
@@ -168,10 +169,18 @@ TEST_F(PictureFiles, ChoosesTheGraphicByTheNameAlone)
         {"cat.BMP", bytes.bitmap, true, 4, ""},
         {"cat.jpg", bytes.jpeg, false, 4, ""},
         {"cat.JPeG", bytes.jpeg, false, 4, ""},
+        {"cat.dib", bytes.bitmap, true, 4, ""},
+        {"cat.jpe", bytes.jpeg, false, 4, ""},
+        {"cat.JFIF", bytes.jpeg, false, 4, ""},
+        // The content decides, whatever the name says.
+        {"bitmap.jpeg", bytes.bitmap, true, 4, ""},
+        {"jpeg.bmp", bytes.jpeg, false, 4, ""},
+        {"jpeg.dib", bytes.jpeg, false, 4, ""},
+        // Content of no format goes to the reader the name chose, which says what is wrong.
         {"empty.bmp", none, true, 0, ""},
         {"empty.jpg", none, false, 0, ""},
-        {"bitmap.jpeg", bytes.bitmap, false, 0, jpegError},
-        {"jpeg.bmp", bytes.jpeg, true, 0, Texts::InvalidBitmap},
+        {"noise.jpg", noise, false, 0, jpegError},
+        {"noise.bmp", noise, true, 0, Texts::InvalidBitmap},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

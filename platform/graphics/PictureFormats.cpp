@@ -1,0 +1,118 @@
+// The formats' table, and the choice of a file's format by its first bytes. Start at Formats.
+#include "platform/graphics/PictureFormats.h"
+
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/FileNames.h"
+#include "platform/runtime/ReadOnlyFile.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+bool StartsWith(std::span<const std::uint8_t> head, std::initializer_list<std::uint8_t> signature)
+{
+    return head.size() >= signature.size() && std::equal(signature.begin(), signature.end(), head.begin());
+}
+
+constexpr std::string_view BitmapExtensions[] = {".bmp", ".dib"};
+constexpr std::string_view JpegExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif"};
+
+const PictureFormat Formats[] = {
+    {"BMP", BitmapExtensions, "image/bmp",
+        [](auto head) {
+            return StartsWith(head, {'B', 'M'});
+        },
+        true, []() -> std::unique_ptr<TGraphic> { return std::make_unique<TBitmap>(); }},
+    // The start-of-image marker is all libjpeg asks for.
+    {"JPEG", JpegExtensions, "image/jpeg",
+        [](auto head) {
+            return StartsWith(head, {0xFF, 0xD8});
+        },
+        true, []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }},
+};
+
+// Only ASCII letters change case: an extension is matched byte for byte otherwise.
+std::string AsciiLowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
+}
+
+// The file's first bytes, or nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> HeadOf(const std::string& fileName)
+{
+    try {
+        const ReadOnlyFile file = ReadOnlyFile::Open(fileName);
+        std::vector<std::uint8_t> head(SignatureLength);
+        head.resize(file.ReadAt(0, head));
+        return head;
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::span<const PictureFormat> PictureFormats()
+{
+    return Formats;
+}
+
+const PictureFormat* PictureFormatOfName(std::string_view fileName)
+{
+    // Windows disregards a name's trailing spaces, so one typed after the name makes its extension
+    // unknown; a POSIX name that ends in spaces keeps them, and they are no part of its extension.
+    std::string extension = AsciiLowerCase(ExtractFileExt(fileName));
+    if (!SystemFileNames().trailingSpacesIgnored)
+        extension.erase(extension.find_last_not_of(' ') + 1);
+    for (const PictureFormat& format : Formats)
+        if (std::find(format.extensions.begin(), format.extensions.end(), extension)
+            != format.extensions.end())
+            return &format;
+    return nullptr;
+}
+
+const PictureFormat* PictureFormatOfFile(const std::string& fileName)
+{
+    const PictureFormat* named = PictureFormatOfName(fileName);
+    if (!named)
+        return nullptr;
+    const auto head = HeadOf(fileName);
+    if (!head)
+        return named;
+    for (const PictureFormat& format : Formats)
+        if (format.matches(*head))
+            return &format;
+    return named->readsUnknownContent ? named : nullptr;
+}
+
+std::string PictureFormatNames()
+{
+    std::string names;
+    for (const PictureFormat& format : Formats)
+        names += (names.empty() ? "" : "、") + std::string(format.name);
+    return names;
+}
+
+std::string PictureFormatsWithExtensions()
+{
+    std::string list;
+    for (const PictureFormat& format : Formats) {
+        list += (list.empty() ? "" : "、") + std::string(format.name) + " (";
+        for (std::string_view extension : format.extensions)
+            list += std::string(extension) + (extension == format.extensions.back() ? ")" : " ");
+    }
+    return list;
+}
+
+} // namespace kv

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Builds the libraries of the Windows program or of the WebAssembly program into a prefix cached
+# outside the checkout and prints that prefix: libjpeg-turbo and FreeType from the same Debian
+# source packages, at the same versions, as the machine's native -dev packages, so that every
+# build encodes, decodes and renders alike; and GoogleTest with gmock from /usr/src/googletest.
+#   windows   mingw-w64; libjpeg-turbo with its SIMD code
+#   web       emscripten; libjpeg-turbo's portable code, patched to round as its x86 SIMD code
+#             does (scripts/web/libjpeg-turbo-sse2-rounding.patch)
+#
+# The prefix is keyed by the library versions, by the compiler (the cross-compiler's version line;
+# emscripten's package version) and by what else decides its contents (this script,
+# scripts/debian-sources.sh, the toolchain file, the patches), as the first 12 digits of their
+# SHA-256:
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<build>/
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<emscripten>-<build>/
+# and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts' test
+# runs) take the key's lock: the second waits and then finds the prefix complete, and no run
+# builds in a tree another run is building in. Source packages are fetched with apt-get source
+# through a private source list (scripts/debian-sources.sh); sources and build trees live under
+# .../work/<key>/ and are removed after a successful build.
+#
+# Usage: scripts/library-deps.sh windows|web            build when needed, print the prefix
+#        scripts/library-deps.sh windows|web --prefix   only print where the prefix is (or would be)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:-}
+case "$target" in
+    windows)
+        toolchain=$root/cmake/mingw-w64-x86_64.cmake
+        packagesScript=$root/scripts/windows-packages.sh
+        patches=()
+        ;;
+    web)
+        toolchain=$root/cmake/emscripten-wasm32.cmake
+        packagesScript=$root/scripts/web-packages.sh
+        patches=("$root/scripts/web/libjpeg-turbo-sse2-rounding.patch")
+        ;;
+    *) echo "usage: $0 windows|web [--prefix]" >&2 && exit 2 ;;
+esac
+
+# shellcheck source=scripts/debian-sources.sh
+source "$root/scripts/debian-sources.sh"
+NativeVersion() {
+    KelvaneSourceVersion "$1" || {
+        echo "run ${packagesScript#"$root"/} first" >&2
+        exit 1
+    }
+}
+jpegVersion=$(NativeVersion libjpeg62-turbo-dev)
+freetypeVersion=$(NativeVersion libfreetype-dev)
+gtestVersion=$(NativeVersion libgtest-dev)
+versions=$jpegVersion-$freetypeVersion-$gtestVersion
+if [[ $target == windows ]]; then
+    compiler=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1) || compiler=none
+else
+    compiler=$(NativeVersion emscripten)
+    versions+=-$compiler
+fi
+recipe=$(cat "$0" "$root/scripts/debian-sources.sh" "$toolchain" "${patches[@]}" <(echo "$compiler") |
+    sha256sum | cut -c1-12)
+key=$versions-$recipe
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/$target-deps
+prefix=$cache/$key
+
+if [[ "${2:-}" == "--prefix" ]]; then
+    echo "$prefix"
+    exit 0
+fi
+if [[ -f "$prefix/.complete" ]]; then
+    echo "$prefix"
+    exit 0
+fi
+
+"$packagesScript"
+mkdir -p "$cache"
+exec 9>"$cache/$key.lock"
+flock 9
+if [[ -f "$prefix/.complete" ]]; then
+    echo "$prefix"
+    exit 0
+fi
+# emcc's JavaScript tools need acorn and friends, which Debian keeps here; a node that is not
+# Debian's does not look there by itself.
+[[ $target == web ]] && export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+start=$SECONDS
+work=$cache/work/$key
+# A run that stopped half-way left its tree: start it again from the sources.
+rm -rf "$work"
+KelvaneSources "$cache" "$work"
+KelvaneFetchSource libjpeg-turbo "$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)"
+KelvaneFetchSource freetype "$(dpkg-query -W -f='${source:Version}' libfreetype-dev)"
+for patchFile in "${patches[@]}"; do
+    patch -d "$work/libjpeg-turbo" -p1 --forward <"$patchFile" >&2
+done
+
+KelvaneLibraryOptions=(
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+)
+if [[ $target == windows ]]; then
+    KelvaneLibraryOptions+=(-DKELVANE_WINDOWS_PREFIX="$prefix")
+    # The SIMD code is required so a missing nasm fails the build instead of silently giving a
+    # slower library.
+    jpegSimd=(-DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm)
+    gtestOptions=()
+else
+    KelvaneLibraryOptions+=(-DKELVANE_WEB_PREFIX="$prefix")
+    # No SIMD code exists for WebAssembly.
+    jpegSimd=(-DWITH_SIMD=OFF)
+    gtestOptions=(-Dgtest_disable_pthreads=ON)
+fi
+rm -rf "$prefix"
+# The jpeg62 interface, as Debian's libjpeg62-turbo.
+KelvaneBuildLibrary libjpeg-turbo "$work/libjpeg-turbo" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF \
+    "${jpegSimd[@]}"
+KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}"
+KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
+
+rm -rf "$work"
+echo "$target $versions $recipe $compiler" >"$prefix/.complete"
+echo "Libraries for $target built in $((SECONDS - start)) s: $prefix" >&2
+echo "$prefix"
