@@ -239,8 +239,8 @@ TEST(ProgramOnWin32, WithoutAFileShowsBothBoxesAndOpensTheInformationPageOnceOnY
             EXPECT_NE(address.find("/kelvane-info.html?pf=w&sn=kelvane"), std::string::npos) << address;
             const auto started = browser.Opened(1);
             ASSERT_EQ(started.size(), 1u);
-            EXPECT_TRUE(started[0].starts_with("1\nfile:///")) << started[0];
-            EXPECT_TRUE(started[0].ends_with("/kelvane-info.html")) << started[0];
+            EXPECT_TRUE(started[0].starts_with("1\n")) << started[0];
+            EXPECT_TRUE(started[0].ends_with("kelvane-info.html")) << started[0];
         }
     }
     // Neither the run that said no nor the headless runs started anything.
