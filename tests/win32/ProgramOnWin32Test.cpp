@@ -393,6 +393,38 @@ TEST(ProgramOnWin32, RunEndsAfterItsBoxWhenTheCaptionWasHeldDuringTheSlide)
     }
 }
 
+// With many files the closing box still fits the screen: it lists a few and counts the rest.
+TEST(ProgramOnWin32, TheClosingBoxOfManyFilesFitsTheScreen)
+{
+    TempFolder folder, scratch;
+    std::vector<std::string> arguments;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        SavePhotoJpeg(folder / name, 40, 30);
+        arguments.push_back(folder / name);
+    }
+    for (int i = 0; i < 79; ++i) {
+        arguments.push_back(folder / ("notes" + std::to_string(i) + ".txt"));
+        WriteBytes(arguments.back(), {'x'});
+    }
+    // Nobody answers: the box stands until the test closes it.
+    ProgramRun run = DesktopRun("win32", arguments, "");
+    run.answers.reset();
+    ChildProcess program = StartProgram(run, scratch.Path());
+    ASSERT_TRUE(program.Started()) << program.Ending();
+    const HWND box = WaitFor([&] { return OpenBox(program.ProcessId()); }, 60'000);
+    ASSERT_TRUE(box);
+    RECT outer {};
+    ASSERT_TRUE(::GetWindowRect(box, &outer));
+    EXPECT_GE(outer.top, 0);
+    EXPECT_LE(outer.bottom, ::GetSystemMetrics(SM_CYSCREEN)) << "the box reaches past the screen's bottom";
+    ::PostMessageW(box, WM_CLOSE, 0, 0);
+
+    EXPECT_EQ(program.WaitAtMost(20'000), 1) << program.Ending();
+    const ProgramResult result = FinishProgram(program, scratch.Path());
+    ASSERT_EQ(result.trace.Count("box"), 1u);
+    EXPECT_NE(result.trace.Events("box")[0].Text("text").find("(ほか 69 件)"), std::string::npos);
+}
+
 // The test's own windows' messages, as their program's loop would handle them.
 void PumpTestMessages()
 {
