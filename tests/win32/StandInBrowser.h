@@ -25,7 +25,8 @@ namespace kv::test {
 
 class StandInBrowser {
 public:
-    StandInBrowser()
+    // Without `htmlFiles`, .html files keep the program they have (none in a new Wine prefix).
+    explicit StandInBrowser(bool htmlFiles = true)
     {
         using UnixFileName = char*(CDECL*)(LPCWSTR);
         const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
@@ -60,8 +61,9 @@ public:
         ::RegSetValueExW(m_key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
             DWORD((command.size() + 1) * sizeof(wchar_t)));
         DWORD disposition = 0;
-        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, HtmlTypeKeyName, 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                nullptr, &m_htmlType, &disposition)
+        if (htmlFiles
+            && ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, HtmlTypeKeyName, 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                   nullptr, &m_htmlType, &disposition)
                 == ERROR_SUCCESS
             && disposition == REG_CREATED_NEW_KEY) {
             static constexpr wchar_t htmlFile[] = L"htmlfile";
@@ -101,6 +103,16 @@ public:
     StandInBrowser& operator=(const StandInBrowser&) = delete;
 
     bool Ready() const { return m_ready; }
+
+    // Whether the machine has a program for .html files of its own.
+    static bool HtmlFilesHaveAProgram()
+    {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, HtmlTypeKeyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        ::RegCloseKey(key);
+        return true;
+    }
 
     // Each start so far as "ARGUMENT-COUNT\nADDRESS". The shell starts the browser on its own
     // time: this waits (a bounded while) for `expected` starts, and a moment more for any extra.

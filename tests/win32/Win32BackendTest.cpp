@@ -238,5 +238,25 @@ TEST(Win32Backend, HandsTheAddressToTheShellAsOneArgument)
     EXPECT_EQ(opened[2], "1\nhttps://example.com/kelvane?page=1&lang=ja");
 }
 
+// Where no program opens .html files (the shell's error 31), the program for web addresses gets
+// the page.
+TEST(Win32Backend, WithoutAProgramForHtmlFilesTheBrowserGetsThePage)
+{
+    if (test::StandInBrowser::HtmlFilesHaveAProgram())
+        GTEST_SKIP() << "this machine has a program for .html files";
+    test::StandInBrowser browser(false);
+    if (!browser.Ready())
+        GTEST_SKIP() << "a real browser would start: only Wine's can be stood in for";
+    test::TempFolder folder;
+    const std::string page = folder / "kelvane-info.html";
+    std::ofstream(test::Utf8Path(page)) << "<!DOCTYPE html>";
+    Win32Backend backend;
+
+    EXPECT_TRUE(backend.OpenAddress(FileAddress(page, PathStyle::Windows) + "?pf=w&sn=kelvane", page));
+    const auto opened = browser.Opened(1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].ends_with("kelvane-info.html")) << opened[0];
+}
+
 } // namespace
 } // namespace kv
