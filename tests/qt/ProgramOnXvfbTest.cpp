@@ -117,6 +117,18 @@ ProgramResult RunToEnd(const DesktopRun& run, const TempFolder& scratch)
     return RunningProgram(run, scratch).Finish();
 }
 
+// The mapped window with this caption, waited for (a bounded while) until the program shows it.
+std::optional<xcb_window_t> AwaitWindow(test::XClient& screen, const std::string& caption)
+{
+    std::optional<xcb_window_t> window;
+    for (int round = 0; round < 6000 && !window; ++round) {
+        window = screen.FindWindow(caption);
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return window;
+}
+
 class ProgramOnXvfbTest : public testing::Test {
 protected:
     void SetUp() override
@@ -211,12 +223,7 @@ TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     test::XClient screen;
     ASSERT_TRUE(screen.Connected());
     // The window is found as soon as it is shown at its parking place, before the slide starts.
-    std::optional<xcb_window_t> window;
-    for (int round = 0; round < 6000 && !window; ++round) {
-        window = screen.FindWindow("Kelvane！");
-        if (!window)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::optional<xcb_window_t> window = AwaitWindow(screen, "Kelvane！");
     ASSERT_TRUE(window.has_value());
     screen.SendCloseRequest(*window);
 
@@ -244,12 +251,7 @@ TEST_F(ProgramOnXvfbTest, TheClosingBoxOfManyFilesFitsTheScreen)
     RunningProgram program({"qt", arguments, std::nullopt}, scratch);
     test::XClient screen;
     ASSERT_TRUE(screen.Connected());
-    std::optional<xcb_window_t> box;
-    for (int round = 0; round < 6000 && !box; ++round) {
-        box = screen.FindWindow("Kelvane");
-        if (!box)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::optional<xcb_window_t> box = AwaitWindow(screen, "Kelvane");
     ASSERT_TRUE(box.has_value());
     const auto [left, top, width, height] = screen.Geometry(*box);
     EXPECT_GE(top, 0);

@@ -77,6 +77,8 @@ protected:
         return done();
     }
 
+    static StandingBox OpenStandingBox(Backend& backend, test::XClient& screen);
+
     static int WaitForBoxAnswer(Backend& backend, BoxId box)
     {
         for (;;) {
@@ -252,15 +254,27 @@ TEST_F(QtBackendTest, ScriptedAnswersPressTheBoxesButtonsInTurn)
     }
 }
 
+// A confirmation box that nobody answers, and its native window once it is shown.
+struct StandingBox {
+    BoxId box;
+    std::optional<xcb_window_t> native;
+};
+
+StandingBox QtBackendTest::OpenStandingBox(Backend& backend, test::XClient& screen)
+{
+    StandingBox standing {backend.OpenBox(Confirmation()), std::nullopt};
+    Pump(backend, [&] { return (standing.native = screen.FindWindow("確認")).has_value(); });
+    return standing;
+}
+
 TEST_F(QtBackendTest, ClosingABoxByItsCloseBoxAnswersTwo)
 {
     m_environment.Unset("KELVANE_ANSWERS");
     auto backend = Start();
     ASSERT_TRUE(backend);
-    const BoxId box = backend->OpenBox(Confirmation());
     test::XClient screen;
-    std::optional<xcb_window_t> native;
-    ASSERT_TRUE(Pump(*backend, [&] { return (native = screen.FindWindow("確認")).has_value(); }));
+    const auto [box, native] = OpenStandingBox(*backend, screen);
+    ASSERT_TRUE(native);
     screen.SendCloseRequest(*native);
     EXPECT_EQ(WaitForBoxAnswer(*backend, box), BoxClosedResult);
 }
@@ -271,10 +285,9 @@ TEST_F(QtBackendTest, ABoxHasATaskbarEntryAndStaysAboveOtherWindows)
     m_environment.Unset("KELVANE_ANSWERS");
     auto backend = Start();
     ASSERT_TRUE(backend);
-    const BoxId box = backend->OpenBox(Confirmation());
     test::XClient screen;
-    std::optional<xcb_window_t> native;
-    ASSERT_TRUE(Pump(*backend, [&] { return (native = screen.FindWindow("確認")).has_value(); }));
+    const auto [box, native] = OpenStandingBox(*backend, screen);
+    ASSERT_TRUE(native);
     EXPECT_FALSE(screen.TransientForAnother(*native));
     const auto states = screen.AtomNames(*native, "_NET_WM_STATE");
     EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());

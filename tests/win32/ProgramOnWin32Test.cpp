@@ -30,13 +30,14 @@ namespace {
 
 using namespace test;
 
-// The program's visible form window, once there is one.
-HWND VisibleWindow(std::uint32_t processId)
+// The program's first visible top-level window of this window class, once there is one.
+HWND VisibleWindowOfClass(std::uint32_t processId, const wchar_t* windowClass)
 {
     struct Search {
         DWORD processId;
+        const wchar_t* windowClass;
         HWND found;
-    } wanted {processId, nullptr};
+    } wanted {processId, windowClass, nullptr};
     ::EnumWindows(
         [](HWND window, LPARAM argument) {
             auto& search = *reinterpret_cast<Search*>(argument);
@@ -44,7 +45,7 @@ HWND VisibleWindow(std::uint32_t processId)
             ::GetWindowThreadProcessId(window, &owner);
             wchar_t className[32] = {};
             ::GetClassNameW(window, className, 32);
-            if (owner == search.processId && std::wstring(className) == L"KelvaneForm"
+            if (owner == search.processId && std::wstring(className) == search.windowClass
                 && ::IsWindowVisible(window)) {
                 search.found = window;
                 return FALSE;
@@ -53,6 +54,12 @@ HWND VisibleWindow(std::uint32_t processId)
         },
         reinterpret_cast<LPARAM>(&wanted));
     return wanted.found;
+}
+
+// The program's visible form window, once there is one.
+HWND VisibleWindow(std::uint32_t processId)
+{
+    return VisibleWindowOfClass(processId, L"KelvaneForm");
 }
 
 ProgramRun DesktopRun(const char* backend, std::vector<std::string> arguments, const char* answers)
@@ -274,26 +281,7 @@ TEST(ProgramOnWin32, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
 // The program's open box (the dialog class), once there is one.
 HWND OpenBox(std::uint32_t processId)
 {
-    struct Search {
-        DWORD processId;
-        HWND found;
-    } wanted {processId, nullptr};
-    ::EnumWindows(
-        [](HWND window, LPARAM argument) {
-            auto& search = *reinterpret_cast<Search*>(argument);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(window, &owner);
-            wchar_t className[32] = {};
-            ::GetClassNameW(window, className, 32);
-            if (owner == search.processId && std::wstring(className) == L"#32770"
-                && ::IsWindowVisible(window)) {
-                search.found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&wanted));
-    return wanted.found;
+    return VisibleWindowOfClass(processId, L"#32770");
 }
 
 // A point on the window's caption, left of its close box, once that point is on the screen.
