@@ -46,6 +46,12 @@ std::vector<std::uint32_t> Pattern(int width, int height, std::uint32_t seed)
     return pixels;
 }
 
+// A confirmation box that nobody answers, and its native window once it is shown.
+struct StandingBox {
+    BoxId box;
+    std::optional<xcb_window_t> native;
+};
+
 class QtBackendTest : public testing::Test {
 protected:
     void SetUp() override
@@ -253,12 +259,6 @@ TEST_F(QtBackendTest, ScriptedAnswersPressTheBoxesButtonsInTurn)
         EXPECT_EQ(WaitForBoxAnswer(*backend, backend->OpenBox(c.box)), c.result);
     }
 }
-
-// A confirmation box that nobody answers, and its native window once it is shown.
-struct StandingBox {
-    BoxId box;
-    std::optional<xcb_window_t> native;
-};
 
 StandingBox QtBackendTest::OpenStandingBox(Backend& backend, test::XClient& screen)
 {
