@@ -10,6 +10,7 @@ Usage: page_test.py --page FOLDER [--node-program kelvane.js] [--screenshots FOL
 """
 
 import argparse
+import io
 import os
 import shutil
 import subprocess
@@ -17,10 +18,11 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pagedriver  # noqa: E402
-from pagedriver import SavedName  # noqa: E402
+from pagedriver import SavedName, ZipName  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEST_DATA = os.path.join(ROOT, 'tests', 'data')
@@ -87,6 +89,11 @@ class PageCase(unittest.TestCase):
         if SETTINGS.screenshots:
             os.makedirs(SETTINGS.screenshots, exist_ok=True)
             browser.screenshot(os.path.join(SETTINGS.screenshots, name + '.png'))
+
+    def Zipped(self, browser, name):
+        """The frames in the zip download NAME, by name, in the zip's order."""
+        with zipfile.ZipFile(io.BytesIO(browser.wait_for_download(name))) as archive:
+            return {entry.filename: archive.read(entry) for entry in archive.infolist()}
 
     def assertSavedBox(self, box, text):
         self.assertEqual(box['caption'], 'Kelvane')
@@ -167,7 +174,7 @@ class DropTest(PageCase):
         browser.press('OK')
         browser.wait_for_end()
 
-    def test_five_pictures_at_once_are_framed_in_turn_with_one_box(self):
+    def test_five_pictures_at_once_are_framed_in_turn_with_one_box_and_one_zip(self):
         names = ['one.jpg', 'two.bmp', 'three.jpg', 'four.jpg', 'five.bmp']
         sources = [JPEG, BMP, PHOTO, JPEG, BMP]
         files = [(name, Picture(source)) for name, source in zip(names, sources)]
@@ -175,9 +182,32 @@ class DropTest(PageCase):
         browser.drop(files)
         box = browser.wait_for_box(timeout=60)
         self.assertTrue(box['text'].startswith('5 個の画像をTessaro形式で保存しました。'), box['text'])
+        self.assertTrue(box['text'].endswith(
+            '5 個の画像を 1 つの ZIP ファイル「' + ZipName(5) + '」にまとめてダウンロードしました。'), box['text'])
         expected = self.NodeRun(files)
+        frames = self.Zipped(browser, ZipName(5))
+        self.assertEqual(list(frames), [SavedName(name.rsplit('.', 1)[0]) for name in names])
         for name in names:
-            self.assertEqual(browser.wait_for_download(SavedName(name.rsplit('.', 1)[0])), expected[name], name)
+            self.assertEqual(frames[SavedName(name.rsplit('.', 1)[0])], expected[name], name)
+        browser.press('OK')
+        browser.wait_for_end()
+        self.assertEqual(os.listdir(self.downloads), [ZipName(5)], 'one download, nothing else')
+
+    def test_names_met_twice_and_a_file_named_like_a_folder_are_kept_apart(self):
+        # The page keeps each file in a folder of its own: the second x.jpg once went into a
+        # folder "2", where the file "2" then could not be written, and nothing was saved.
+        files = [('x.jpg', Picture(JPEG)), ('x.jpg', Picture(PHOTO)), ('2', Picture(BMP))]
+        browser = self.open(clock=(12, 10))
+        browser.drop(files)
+        box = browser.wait_for_box(timeout=60)
+        self.assertTrue(box['text'].startswith('2 個の画像をTessaro形式で保存しました。\n1 個のファイルは保存しませんでした。'),
+                        box['text'])
+        self.assertNotIn('/pictures', box['text'])
+        self.assertIn('2', box['text'])
+        frames = self.Zipped(browser, ZipName(2))
+        self.assertEqual(list(frames), [SavedName('x'), 'Tessaro(OS9) ～ x (2).jpg'])
+        self.assertEqual(frames[SavedName('x')], self.NodeRun(files[:1])['x.jpg'])
+        self.assertEqual(frames['Tessaro(OS9) ～ x (2).jpg'], self.NodeRun(files[1:2])['x.jpg'])
         browser.press('OK')
         browser.wait_for_end()
 
@@ -270,11 +300,12 @@ class BadInputTest(PageCase):
     def test_a_file_that_cannot_be_framed_gets_one_error_box_and_no_download(self):
         png = bytes.fromhex('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489')
         cases = [
-            ('notes.png', png, 'ファイル /pictures/notes.png は BMP または JPEG の画像ではありません'),
-            ('photos', None, '/pictures/photos はフォルダーです'),
+            # Named as the user gave them, not by where the page keeps them.
+            ('notes.png', png, 'ファイル notes.png は BMP または JPEG の画像ではありません'),
+            ('photos', None, 'photos はフォルダーです'),
             # Pictures that cannot be read get the reader's own error.
             ('fake.jpg', png, 'JPEG エラー'),
-            ('empty.jpg', b'', 'JPEG エラー'),
+            ('empty.jpg', b'', '画像のデータが途中で終わっているか、壊れています'),
         ]
         browser = self.open()
         for name, data, words in cases:
@@ -289,14 +320,15 @@ class BadInputTest(PageCase):
                 self.assertFalse(browser.shown_samples(), 'a window was shown')
         self.assertEqual(os.listdir(self.downloads), [])
 
-    def test_twenty_files_at_once_give_twenty_downloads_and_one_box(self):
+    def test_twenty_files_at_once_give_one_zip_of_twenty_frames_and_one_box(self):
         names = ['picture%02d.bmp' % number for number in range(20)]
         browser = self.open(clock=(12, 0))
         browser.drop([(name, Picture(BMP)) for name in names])
         box = browser.wait_for_box(timeout=120)
         self.assertTrue(box['text'].startswith('20 個の画像をTessaro形式で保存しました。'), box['text'])
-        for name in names:
-            self.assertTrue(browser.wait_for_download(SavedName(name[:-4])).startswith(b'\xff\xd8'), name)
+        frames = self.Zipped(browser, ZipName(20))
+        self.assertEqual(list(frames), [SavedName(name[:-4]) for name in names])
+        self.assertEqual({Fingerprint(frame) for frame in frames.values()}, {NativeFingerprint(BMP)})
         browser.press('OK')
         browser.wait_for_end()
 
@@ -356,7 +388,9 @@ class OfflineTest(PageCase):
         asked = [path for when, path, _ in self.server.requests[before:] if when >= dropped]
         self.assertEqual(asked, [], 'requests after the drop')
         own = {'/', '/index.html', '/kelvane-page.js', '/kelvane-page.css', '/kelvane.js', '/kelvane.wasm',
-               '/ipagp.ttf', '/kelvane.png', '/kelvane-info.html', '/ipagp-copyright.txt', '/kelvane-sw.js'}
+               '/ipagp.ttf', '/kelvane.png', '/kelvane-192.png', '/kelvane-512.png', '/kelvane-maskable.png',
+               '/kelvane.webmanifest', '/kelvane-info.html', '/ipagp-copyright.txt', '/fflate.js',
+               '/fflate-license.txt', '/kelvane-sw.js'}
         self.assertLessEqual({path for _, path, _ in self.server.requests}, own)
 
         # The server is gone: the page comes from what it kept, and still frames and saves.

@@ -27,6 +27,11 @@ def SavedName(name):
     """The download a picture named NAME.EXT gives."""
     return 'Tessaro(OS9) ～ ' + name + '.jpg'
 
+
+def ZipName(count):
+    """The one download of a run that saved COUNT frames."""
+    return 'Tessaro(OS9) ～ %d 個の画像.zip' % count
+
 # Runs before any script of the page: the local time reads as today at the given hour and
 # minute and goes on from there, and every window position the page shows is noted.
 _BEFORE_PAGE = r'''
