@@ -15,6 +15,9 @@
     // The picture types the page takes, as the build's list has them (data/web/picture-types.json).
     var PictureTypes = @KELVANE_WEB_PICTURE_TYPES@;
     var PastedName = 'クリップボード';
+    // The service worker's cache of this version (kelvane-sw.js names it so).
+    var Version = '@KELVANE_VERSION@';
+    var Scope = new URL('./', location.href).href;
     var StartFailed = 'Kelvane を起動できませんでした。ブラウザーがプログラムに必要なメモリーを用意できなかったか、' +
         'プログラムを読み込めなかった可能性があります。ほかのタブを閉じてから、ページを開き直してください。';
 
@@ -103,9 +106,21 @@
         });
     }
 
+    // The program's and the font's bytes, as they arrived, for the service worker's cache.
+    var kept = [];
+
+    function Keep(name, response) {
+        kept.push(response.clone().blob().then(function (blob) {
+            return {name: name, blob: blob, type: response.headers.get('Content-Type') || ''};
+        }));
+        return response;
+    }
+
     function CompileProgram() {
         // The sizes are only guesses until the server says them.
-        var response = Fetched('kelvane.wasm', 1.8e6);
+        var response = Fetched('kelvane.wasm', 1.8e6).then(function (answer) {
+            return Keep('kelvane.wasm', answer);
+        });
         if (WebAssembly.compileStreaming)
             return response.then(function (answer) {
                 if (/^application\/wasm\b/.test(answer.headers.get('Content-Type')))
@@ -120,12 +135,16 @@
 
     var program = CompileProgram();
     var font = Fetched('ipagp.ttf', 6.2e6).then(function (response) {
-        return response.arrayBuffer();
+        return Keep('ipagp.ttf', response).arrayBuffer();
     }).then(function (bytes) {
-        // The browser's cache has the font now: the page's text takes it from there.
-        document.documentElement.classList.add('kv-font');
         return new Uint8Array(bytes);
     });
+
+    // The page's text in the shipped font (kelvane-page.css), once the font can come from a copy
+    // here rather than from the network a second time.
+    function UseFont() {
+        document.documentElement.classList.add('kv-font');
+    }
     ShowProgress();
     var ready = Promise.all([program, font]);
     ready.catch(function (error) {
@@ -133,14 +152,30 @@
         ShowStatus(StartFailed);
     });
 
-    // The worker is registered once the page's files are in the browser's cache, from where it
-    // keeps them: the first visit fetches each file once.
-    if ('serviceWorker' in navigator && window.isSecureContext) {
+    // The worker is registered once the page has its files: the two large ones go into the
+    // worker's cache from here (a host without cache headers would have the worker fetch them
+    // again), the others it takes from the browser's cache. The first visit fetches each file once.
+    if ('serviceWorker' in navigator && window.isSecureContext && window.caches) {
         ready.then(function () {
+            return Promise.all([caches.open('kelvane ' + Scope + ' ' + Version), Promise.all(kept)]);
+        }).then(function (opened) {
+            return Promise.all(opened[1].map(function (file) {
+                return opened[0].put(new URL(file.name, Scope).href,
+                                     new Response(file.blob, {headers: {'Content-Type': file.type}}));
+            }));
+        }).then(function () {
             return navigator.serviceWorker.register('kelvane-sw.js');
+        }).then(function () {
+            if (navigator.serviceWorker.controller)
+                return;
+            return new Promise(function (resolve) {
+                navigator.serviceWorker.addEventListener('controllerchange', resolve);
+            });
         }).catch(function () {
             // Without it the page still works, only not offline.
-        });
+        }).then(UseFont);
+    } else {
+        font.then(UseFont, function () {});
     }
 
     // A saved file in the page's list.
@@ -505,7 +540,7 @@
 
     // The pictures of a share sheet, kept by the service worker (kelvane-sw.js) until now.
     function TakeShared(id) {
-        var scope = new URL('./', location.href).href;
+        var scope = Scope;
         var prefix = new URL('share-target', scope).href + '/' + id + '/';
         history.replaceState(null, '', location.pathname);
         return caches.open('kelvane-shared ' + scope).then(function (cache) {

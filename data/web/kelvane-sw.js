@@ -25,12 +25,14 @@ var SharedCache = 'kelvane-shared ' + Scope;
 var ShareAction = new URL('share-target', Scope).href;
 
 self.addEventListener('install', function (event) {
-    // The page registers this worker once it has loaded its files: the browser's own cache has
-    // them then, even from a host that sends no cache headers, and the first visit fetches them
-    // once.
+    // The page registers this worker once it has loaded its files, and has put the program and
+    // the font into this cache already; the others the browser's cache has. The first visit
+    // fetches each file once.
     event.waitUntil(caches.open(Cache).then(function (cache) {
-        return cache.addAll(Files.map(function (file) {
-            return new Request(file, {cache: 'force-cache'});
+        return Promise.all(Files.map(function (file) {
+            return cache.match(file).then(function (kept) {
+                return kept || cache.add(new Request(file, {cache: 'force-cache'}));
+            });
         }));
     }).then(function () {
         return self.skipWaiting();
