@@ -20,6 +20,8 @@ import time
 import unittest
 import zipfile
 
+from PIL import Image
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pagedriver  # noqa: E402
 from pagedriver import SavedName, ZipName  # noqa: E402
@@ -30,7 +32,7 @@ JPEG = 'external/corpus/jpeg/libjpeg-turbo/testorig.jpg'  # 227 x 149
 BMP = 'external/bmpsuite/g/rgb24.bmp'  # 127 x 64
 PHOTO = 'external/corpus/jpeg/jpeg-decoder/blank_800x280.jpg'
 LARGE = 'external/corpus/jpeg/jpeg-decoder/mjpeg.jpg'  # 960 x 720: the largest window
-SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None)
+SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None, npm=None)
 
 STEP = 32  # the slide's step, in pixels
 
@@ -68,10 +70,10 @@ class PageCase(unittest.TestCase):
         self.downloads = tempfile.mkdtemp(prefix='kelvane-downloads-')
         self.addCleanup(shutil.rmtree, self.downloads, True)
 
-    def open(self, **options):
+    def open(self, url=None, **options):
         settings = dict(self.viewport)
         settings.update(options)
-        browser = pagedriver.PageBrowser(self.server.url, self.downloads, **settings)
+        browser = pagedriver.PageBrowser(url or self.server.url, self.downloads, **settings)
         self.addCleanup(browser.quit)
         self.addCleanup(self.assertNoPageErrors, browser)
         return browser
@@ -348,6 +350,90 @@ class BadInputTest(PageCase):
         self.assertEqual(os.listdir(self.downloads), [])
 
 
+class LookTest(PageCase):
+    def test_the_canvas_shows_the_frames_colours_as_saved(self):
+        # A red/blue swap in the canvas would show every colour wrong while the download is right.
+        browser = self.open(clock=(12, 30))
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        browser.wait_for_box()
+        saved = Image.open(io.BytesIO(browser.wait_for_download(SavedName('picture')))).convert('RGB')
+        browser.script("document.querySelector('dialog.kv-box[open]').style.visibility = 'hidden'")
+        client = browser.script('''
+            const rect = document.querySelector('.kv-window canvas').getBoundingClientRect();
+            return [rect.left, rect.top, rect.right, rect.bottom];''')
+        shown = browser.device_pixels(client)
+        self.assertEqual((len(shown[0]), len(shown)), saved.size)
+        pixels = saved.load()
+        difference = swapped = 0
+        for y, row in enumerate(shown):
+            for x, colour in enumerate(row):
+                expected = pixels[x, y]
+                difference += sum(abs(a - b) for a, b in zip(colour, expected))
+                swapped += sum(abs(a - b) for a, b in zip(colour, expected[::-1]))
+        count = 3 * saved.size[0] * saved.size[1]
+        # The saved frame is a JPEG of the shown pixels: close, not equal.
+        self.assertLess(difference / count, 6, 'mean difference per channel, swapped: %r' % (swapped / count))
+        self.assertGreater(swapped / count, 3 * difference / count, 'the colours are swapped: %r' % (difference / count))
+        browser.script("document.querySelector('dialog.kv-box[open]').style.visibility = ''")
+        browser.press('OK')
+        browser.wait_for_end()
+
+    def test_with_reduced_motion_the_window_appears_at_its_place_and_saves_the_same_bytes(self):
+        browser = self.open(clock=(12, 30))
+        browser.cdp('Emulation.setEmulatedMedia', {'features': [{'name': 'prefers-reduced-motion', 'value': 'reduce'}]})
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        browser.wait_for_box()
+        places = {(sample['left'], sample['top']) for sample in browser.shown_samples()}
+        screen = browser.viewport()
+        sample = browser.shown_samples()[0]
+        self.assertEqual(places, {((screen[0] - sample['width']) // 2, (screen[1] - sample['height']) // 2)})
+        self.assertEqual(Fingerprint(browser.wait_for_download(SavedName('picture'))), NativeFingerprint(JPEG))
+        browser.press('OK')
+        browser.wait_for_end()
+
+    def test_the_page_and_an_open_box_have_no_serious_accessibility_faults(self):
+        if not SETTINGS.npm:
+            self.skipTest('no npm packages (--npm, scripts/web-npm.sh)')
+        with open(os.path.join(SETTINGS.npm, 'node_modules', 'axe-core', 'axe.min.js'), encoding='utf-8') as file:
+            axe = file.read()
+        browser = self.open()
+        browser.wait_for(lambda: browser.script("return document.getElementById('loading').hidden"), 'the program')
+        browser.script(axe)
+
+        def Faults():
+            return browser.driver.execute_async_script('''
+                const done = arguments[arguments.length - 1];
+                axe.run(document).then(result => done(result.violations
+                    .filter(v => v.impact == 'serious' || v.impact == 'critical')
+                    .map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))));''')
+        self.assertEqual(Faults(), [])
+        self.assertEqual(browser.script("return document.querySelectorAll('h1').length"), 1)
+        browser.drop([('notes.txt', b'text')])
+        browser.wait_for_box()
+        self.assertEqual(Faults(), [])
+        browser.press('OK')
+        browser.wait_for_end()
+
+
+class StartTest(PageCase):
+    quiet_console = False
+
+    def test_a_start_the_browser_refuses_is_told_in_japanese(self):
+        browser = self.open(before_page='''
+            WebAssembly.instantiate = () => Promise.reject(new RangeError('WebAssembly.Memory(): could not allocate memory'));''')
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        text = browser.wait_for(lambda: not browser.running() and browser.script(
+            "return document.getElementById('status').textContent"), 'the failure told')
+        self.assertTrue(text.startswith('Kelvane を起動できませんでした。'), text)
+
+    def test_opened_from_disk_the_page_says_it_must_be_served(self):
+        browser = self.open(url='file://' + os.path.join(SETTINGS.page, 'index.html'), wait=False)
+        text = browser.wait_for(lambda: browser.script("return document.getElementById('status').textContent"),
+                                'the advice')
+        self.assertIn('ウェブサーバーから開いてください', text)
+        self.assertIn('python3 -m http.server', text)
+
+
 class PhoneTest(PageCase):
     viewport = dict(width=390, height=844, pixel_ratio=3, mobile=True)
 
@@ -410,7 +496,9 @@ def Main():
     parser.add_argument('--page', required=True)
     parser.add_argument('--node-program')
     parser.add_argument('--screenshots')
+    parser.add_argument('--npm', default=os.environ.get('KELVANE_WEB_NPM_PREFIX'))
     known, rest = parser.parse_known_args()
+    SETTINGS.npm = known.npm
     SETTINGS.page = os.path.abspath(known.page)
     SETTINGS.node_program = known.node_program and os.path.abspath(known.node_program)
     SETTINGS.screenshots = known.screenshots

@@ -100,7 +100,7 @@ class PageBrowser:
     """One headless Chromium with the page open."""
 
     def __init__(self, url, downloads, width=1024, height=768, pixel_ratio=1, mobile=False,
-                 clock=(12, 0)):
+                 clock=(12, 0), before_page='', wait=True):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         # As root Chromium runs only without its sandbox. The window holds at least the viewport
@@ -117,10 +117,11 @@ class PageBrowser:
             'width': width, 'height': height, 'deviceScaleFactor': pixel_ratio, 'mobile': mobile})
         self.cdp('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
         self.cdp('Page.addScriptToEvaluateOnNewDocument',
-                 {'source': _BEFORE_PAGE % {'hour': clock[0], 'minute': clock[1]}})
+                 {'source': _BEFORE_PAGE % {'hour': clock[0], 'minute': clock[1]} + before_page})
         self.driver.set_script_timeout(60)
         self.driver.get(url)
-        self.wait_for(lambda: self.script('return typeof KelvaneProgram == "function"'), 'the program to load')
+        if wait:
+            self.wait_for(lambda: self.script('return typeof KelvaneProgram == "function"'), 'the program to load')
 
     def cdp(self, command, parameters=None):
         return self.driver.execute_cdp_cmd(command, parameters or {})
