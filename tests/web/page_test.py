@@ -32,7 +32,7 @@ JPEG = 'external/corpus/jpeg/libjpeg-turbo/testorig.jpg'  # 227 x 149
 BMP = 'external/bmpsuite/g/rgb24.bmp'  # 127 x 64
 PHOTO = 'external/corpus/jpeg/jpeg-decoder/blank_800x280.jpg'
 LARGE = 'external/corpus/jpeg/jpeg-decoder/mjpeg.jpg'  # 960 x 720: the largest window
-SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None, npm=None)
+SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None, npm=None, engine='chromium')
 
 STEP = 32  # the slide's step, in pixels
 
@@ -73,7 +73,8 @@ class PageCase(unittest.TestCase):
     def open(self, url=None, **options):
         settings = dict(self.viewport)
         settings.update(options)
-        browser = pagedriver.PageBrowser(url or self.server.url, self.downloads, **settings)
+        kind = pagedriver.WebKitPageBrowser if SETTINGS.engine == 'webkit' else pagedriver.PageBrowser
+        browser = kind(url or self.server.url, self.downloads, **settings)
         self.addCleanup(browser.quit)
         self.addCleanup(self.assertNoPageErrors, browser)
         return browser
@@ -139,6 +140,8 @@ class SmokeTest(PageCase):
 class DropTest(PageCase):
     def test_a_jpeg_slides_in_from_the_clocks_side_and_is_saved_as_a_download(self):
         browser = self.open(clock=(12, 30))  # half past: from the bottom
+        # The screen the run sees (a browser's bar for the download may take some of it later).
+        screen = browser.viewport()
         browser.drop([('picture.jpg', Picture(JPEG))])
         browser.wait_for(lambda: [w for w in browser.windows() if not w['hidden']], 'the window')
         # A window parked outside the viewport gives the page no scroll bars.
@@ -151,7 +154,7 @@ class DropTest(PageCase):
         self.screenshot(browser, 'completion-box')
         self.assertSavedBox(box, '136 x 120 のTessaro形式で保存しました。')
         self.assertEqual(box['role'], 'dialog')
-        self.assertSlidFromOffScreen(browser, browser.viewport())
+        self.assertSlidFromOffScreen(browser, screen)
         samples = browser.shown_samples()
         self.assertGreater(samples[0]['top'], samples[-1]['top'], 'from the bottom at half past')
         self.assertEqual(browser.windows()[0]['caption'], 'Kelvane！')
@@ -166,12 +169,13 @@ class DropTest(PageCase):
         self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, 'picture.bmp')
         shutil.copy(os.path.join(TEST_DATA, BMP), path)
+        screen = browser.viewport()
         browser.choose([path])
         box = browser.wait_for_box()
         self.assertSavedBox(box, box['text'])
         samples = browser.shown_samples()
         self.assertLess(samples[0]['left'], samples[-1]['left'], 'from the left at a quarter to')
-        self.assertSlidFromOffScreen(browser, browser.viewport())
+        self.assertSlidFromOffScreen(browser, screen)
         self.assertEqual(Fingerprint(browser.wait_for_download(SavedName('picture'))), NativeFingerprint(BMP))
         browser.press('OK')
         browser.wait_for_end()
@@ -497,7 +501,15 @@ def Main():
     parser.add_argument('--node-program')
     parser.add_argument('--screenshots')
     parser.add_argument('--npm', default=os.environ.get('KELVANE_WEB_NPM_PREFIX'))
+    parser.add_argument('--engine', choices=['chromium', 'webkit'], default='chromium')
     known, rest = parser.parse_known_args()
+    SETTINGS.engine = known.engine
+    if known.engine == 'webkit':
+        # MiniBrowser keeps its data under HOME: a HOME of the run's own, removed afterwards.
+        home = tempfile.mkdtemp(prefix='kelvane-webkit-home-')
+        os.environ['HOME'] = home
+        import atexit
+        atexit.register(shutil.rmtree, home, True)
     SETTINGS.npm = known.npm
     SETTINGS.page = os.path.abspath(known.page)
     SETTINGS.node_program = known.node_program and os.path.abspath(known.node_program)
