@@ -2,19 +2,21 @@
 # Makes sure the Debian packages for the WebAssembly build and its node test runs are installed:
 # emscripten (with its clang, lld, binaryen and prebuilt system libraries), node, the tools that
 # fetch, unpack and patch Debian's source packages for the libraries, the Japanese font the
-# program is shipped with, and the browser that the page's tests drive (Chromium, its driver and
-# Selenium, and Pillow to read its screenshots).
+# program is shipped with, the browsers that the page's tests drive (Chromium, its driver and
+# Selenium, and Pillow to read its screenshots; WebKit's driver and MiniBrowser under Xvfb), and
+# npm for the page's and the tests' npm packages (scripts/web-npm.sh).
 # As root, installs the missing ones with apt-get; otherwise prints the exact command and stops.
 # Usage: scripts/web-packages.sh [extra-package ...]
 set -euo pipefail
 
 packages=(
     emscripten cmake make dpkg-dev xz-utils patch debian-archive-keyring fonts-ipafont-gothic
-    chromium chromium-driver python3-selenium python3-pil
+    chromium chromium-driver python3-selenium python3-pil webkit2gtk-driver xvfb xauth
     libjpeg62-turbo-dev libfreetype-dev libgtest-dev libgmock-dev
     "$@"
 )
 # Any node of version 18 or later serves (the machine may have one that is not Debian's).
 command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"

@@ -5,7 +5,10 @@
 #   kelvane.ico  the Windows icon (resource MAINICON): 32x32 as drawn, plus 16x16 and 48x48 for
 #                the file manager's other views, each with a 256-colour (8-bit) palette and again
 #                in 24-bit colour, and 256x256 in 32-bit colour as a PNG (Explorer's large icons,
-#                high-DPI screens), scaled up by whole pixels so the drawing stays sharp.
+#                high-DPI screens), scaled up by whole pixels so the drawing stays sharp;
+#   kelvane-192.png, kelvane-512.png  the page's app icons (data/web/), scaled up by whole pixels,
+#   kelvane-maskable.png  512x512 for systems that cut icons to their own shape: the drawing
+#                inside the middle circle of 80 % (the part every shape keeps) on the page's teal.
 # Standard library only; the output is the same bytes on every run. Both files are committed, so
 # building needs no Python; run this again after changing the drawing:
 #   python3 data/icons/make-icon.py [OUTPUT_FOLDER]      (default: beside this script)
@@ -180,6 +183,28 @@ def rgba_png(pixels):
             + chunk(b"IEND", b""))
 
 
+def opaque_png(pixels, background):
+    """An 8-bit RGB PNG: clear pixels take the background colour."""
+    size = len(pixels)
+    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)  # 8 bits per channel, RGB
+    colours = [bytes(background if index == INDEX["clear"] else rgb) for index, (_, rgb) in enumerate(PALETTE)]
+    rows = b"".join(b"\x00" + b"".join(colours[index] for index in row) for row in pixels)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
+            + chunk(b"IEND", b""))
+
+
+def centred(pixels, size):
+    """The drawing in the middle of a clear square of the given size."""
+    margin = (size - len(pixels)) // 2
+    blank = [INDEX["clear"]] * size
+    middle = [[INDEX["clear"]] * margin + row + [INDEX["clear"]] * (size - margin - len(row)) for row in pixels]
+    return [list(blank) for _ in range(margin)] + middle + [list(blank) for _ in range(size - margin - len(pixels))]
+
+
+# The page's background (data/web/kelvane-page.css), behind the maskable icon.
+PAGE_TEAL = (0x00, 0x80, 0x80)
+
+
 def mask_rows(pixels):
     """The 1-bit transparency mask, bottom-up, rows padded to four bytes."""
     size = len(pixels)
@@ -258,6 +283,13 @@ def main():
         out.write(ico([("palette", pixels), ("palette", small), ("palette", large),
                        ("true colour", pixels), ("true colour", small), ("true colour", large),
                        ("png", scale_up_by(pixels, 8))]))
+    for size in (192, 512):
+        with open(os.path.join(folder, "kelvane-%d.png" % size), "wb") as out:
+            out.write(png(scale_up_by(pixels, size // SIZE)))
+    # 9 times 32 is 288 pixels: even the drawing's corners stay inside the circle of 80 % of the
+    # side that a maskable icon keeps (288 / 2 * sqrt(2) < 0.4 * 512).
+    with open(os.path.join(folder, "kelvane-maskable.png"), "wb") as out:
+        out.write(opaque_png(centred(scale_up_by(pixels, 9), 512), PAGE_TEAL))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the page's zip: one kelvane-VERSION-web folder holding exactly the page's files, the
-# version filled in (information page, and the service worker, whose cache is named after it),
-# every file but the worker kept by the worker for offline use, and the page's program a
-# WebAssembly module. It then opens the unpacked page in headless Chromium and frames a picture
-# with it (tests/web/page_test.py).
+# version filled in (information page, read-me, and the service worker, whose cache is named after
+# it), every file but the worker and the read-me kept by the worker for offline use, and the
+# page's program a WebAssembly module. It then opens the unpacked page in headless Chromium and
+# frames a picture with it (tests/web/page_test.py).
 # Usage: tests/packaging/check-web-zip.sh kelvane-VERSION-web.zip VERSION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,19 +17,22 @@ source "$here/check-support.sh"
 
 folder=kelvane-$version-web
 files=(
-    index.html kelvane-page.js kelvane-page.css kelvane-sw.js kelvane.js kelvane.wasm kelvane.png
-    kelvane-info.html ipagp.ttf ipagp-copyright.txt
+    index.html kelvane-page.js kelvane-page.css kelvane-sw.js kelvane.js kelvane.wasm kelvane.webmanifest
+    kelvane.png kelvane-192.png kelvane-512.png kelvane-maskable.png kelvane-info.html ipagp.ttf
+    ipagp-copyright.txt fflate.js fflate-license.txt
 )
 LC_ALL=C.UTF-8 bsdtar -tf "$zip" | LC_ALL=C sort >"$work/contents"
-printf "$folder/%s\n" "${files[@]}" | LC_ALL=C sort >"$work/expected"
+readme=お読みください.txt
+printf "$folder/%s\n" "${files[@]}" "$readme" | LC_ALL=C sort >"$work/expected"
 diff -u "$work/expected" "$work/contents" || Fail "the zip holds other files than the page's"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && LC_ALL=C.UTF-8 bsdtar -xf "$zip")
 page=$work/unpacked/$folder
 ExpectVersionedPage "$page/kelvane-info.html" "$version"
-grep -qF "'kelvane-$version'" "$page/kelvane-sw.js" ||
+grep -qF "var Version = '$version';" "$page/kelvane-sw.js" ||
     Fail "the service worker's cache is not named after version $version"
+grep -qF "Kelvane ブラウザー版 $version" "$page/$readme" || Fail "the read-me does not say version $version"
 left=$(grep -rlF '@KELVANE_VERSION@' "$page" || true)
 [[ -z "$left" ]] || Fail "the version is not filled in: $left"
 

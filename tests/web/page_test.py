@@ -10,6 +10,7 @@ Usage: page_test.py --page FOLDER [--node-program kelvane.js] [--screenshots FOL
 """
 
 import argparse
+import io
 import os
 import shutil
 import subprocess
@@ -17,10 +18,13 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
+
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pagedriver  # noqa: E402
-from pagedriver import SavedName  # noqa: E402
+from pagedriver import SavedName, ZipName  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEST_DATA = os.path.join(ROOT, 'tests', 'data')
@@ -28,7 +32,7 @@ JPEG = 'external/corpus/jpeg/libjpeg-turbo/testorig.jpg'  # 227 x 149
 BMP = 'external/bmpsuite/g/rgb24.bmp'  # 127 x 64
 PHOTO = 'external/corpus/jpeg/jpeg-decoder/blank_800x280.jpg'
 LARGE = 'external/corpus/jpeg/jpeg-decoder/mjpeg.jpg'  # 960 x 720: the largest window
-SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None)
+SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None, npm=None, engine='chromium')
 
 STEP = 32  # the slide's step, in pixels
 
@@ -66,10 +70,11 @@ class PageCase(unittest.TestCase):
         self.downloads = tempfile.mkdtemp(prefix='kelvane-downloads-')
         self.addCleanup(shutil.rmtree, self.downloads, True)
 
-    def open(self, **options):
+    def open(self, url=None, **options):
         settings = dict(self.viewport)
         settings.update(options)
-        browser = pagedriver.PageBrowser(self.server.url, self.downloads, **settings)
+        kind = pagedriver.WebKitPageBrowser if SETTINGS.engine == 'webkit' else pagedriver.PageBrowser
+        browser = kind(url or self.server.url, self.downloads, **settings)
         self.addCleanup(browser.quit)
         self.addCleanup(self.assertNoPageErrors, browser)
         return browser
@@ -87,6 +92,11 @@ class PageCase(unittest.TestCase):
         if SETTINGS.screenshots:
             os.makedirs(SETTINGS.screenshots, exist_ok=True)
             browser.screenshot(os.path.join(SETTINGS.screenshots, name + '.png'))
+
+    def Zipped(self, browser, name):
+        """The frames in the zip download NAME, by name, in the zip's order."""
+        with zipfile.ZipFile(io.BytesIO(browser.wait_for_download(name))) as archive:
+            return {entry.filename: archive.read(entry) for entry in archive.infolist()}
 
     def assertSavedBox(self, box, text):
         self.assertEqual(box['caption'], 'Kelvane')
@@ -130,6 +140,8 @@ class SmokeTest(PageCase):
 class DropTest(PageCase):
     def test_a_jpeg_slides_in_from_the_clocks_side_and_is_saved_as_a_download(self):
         browser = self.open(clock=(12, 30))  # half past: from the bottom
+        # The screen the run sees (a browser's bar for the download may take some of it later).
+        screen = browser.viewport()
         browser.drop([('picture.jpg', Picture(JPEG))])
         browser.wait_for(lambda: [w for w in browser.windows() if not w['hidden']], 'the window')
         # A window parked outside the viewport gives the page no scroll bars.
@@ -142,7 +154,7 @@ class DropTest(PageCase):
         self.screenshot(browser, 'completion-box')
         self.assertSavedBox(box, '136 x 120 のTessaro形式で保存しました。')
         self.assertEqual(box['role'], 'dialog')
-        self.assertSlidFromOffScreen(browser, browser.viewport())
+        self.assertSlidFromOffScreen(browser, screen)
         samples = browser.shown_samples()
         self.assertGreater(samples[0]['top'], samples[-1]['top'], 'from the bottom at half past')
         self.assertEqual(browser.windows()[0]['caption'], 'Kelvane！')
@@ -157,17 +169,18 @@ class DropTest(PageCase):
         self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, 'picture.bmp')
         shutil.copy(os.path.join(TEST_DATA, BMP), path)
+        screen = browser.viewport()
         browser.choose([path])
         box = browser.wait_for_box()
         self.assertSavedBox(box, box['text'])
         samples = browser.shown_samples()
         self.assertLess(samples[0]['left'], samples[-1]['left'], 'from the left at a quarter to')
-        self.assertSlidFromOffScreen(browser, browser.viewport())
+        self.assertSlidFromOffScreen(browser, screen)
         self.assertEqual(Fingerprint(browser.wait_for_download(SavedName('picture'))), NativeFingerprint(BMP))
         browser.press('OK')
         browser.wait_for_end()
 
-    def test_five_pictures_at_once_are_framed_in_turn_with_one_box(self):
+    def test_five_pictures_at_once_are_framed_in_turn_with_one_box_and_one_zip(self):
         names = ['one.jpg', 'two.bmp', 'three.jpg', 'four.jpg', 'five.bmp']
         sources = [JPEG, BMP, PHOTO, JPEG, BMP]
         files = [(name, Picture(source)) for name, source in zip(names, sources)]
@@ -175,9 +188,32 @@ class DropTest(PageCase):
         browser.drop(files)
         box = browser.wait_for_box(timeout=60)
         self.assertTrue(box['text'].startswith('5 個の画像をTessaro形式で保存しました。'), box['text'])
+        self.assertTrue(box['text'].endswith(
+            '5 個の画像を 1 つの ZIP ファイル「' + ZipName(5) + '」にまとめてダウンロードしました。'), box['text'])
         expected = self.NodeRun(files)
+        frames = self.Zipped(browser, ZipName(5))
+        self.assertEqual(list(frames), [SavedName(name.rsplit('.', 1)[0]) for name in names])
         for name in names:
-            self.assertEqual(browser.wait_for_download(SavedName(name.rsplit('.', 1)[0])), expected[name], name)
+            self.assertEqual(frames[SavedName(name.rsplit('.', 1)[0])], expected[name], name)
+        browser.press('OK')
+        browser.wait_for_end()
+        self.assertEqual(os.listdir(self.downloads), [ZipName(5)], 'one download, nothing else')
+
+    def test_names_met_twice_and_a_file_named_like_a_folder_are_kept_apart(self):
+        # The page keeps each file in a folder of its own: the second x.jpg once went into a
+        # folder "2", where the file "2" then could not be written, and nothing was saved.
+        files = [('x.jpg', Picture(JPEG)), ('x.jpg', Picture(PHOTO)), ('2', Picture(BMP))]
+        browser = self.open(clock=(12, 10))
+        browser.drop(files)
+        box = browser.wait_for_box(timeout=60)
+        self.assertTrue(box['text'].startswith('2 個の画像をTessaro形式で保存しました。\n1 個のファイルは保存しませんでした。'),
+                        box['text'])
+        self.assertNotIn('/pictures', box['text'])
+        self.assertIn('2', box['text'])
+        frames = self.Zipped(browser, ZipName(2))
+        self.assertEqual(list(frames), [SavedName('x'), 'Tessaro(OS9) ～ x (2).jpg'])
+        self.assertEqual(frames[SavedName('x')], self.NodeRun(files[:1])['x.jpg'])
+        self.assertEqual(frames['Tessaro(OS9) ～ x (2).jpg'], self.NodeRun(files[1:2])['x.jpg'])
         browser.press('OK')
         browser.wait_for_end()
 
@@ -270,8 +306,9 @@ class BadInputTest(PageCase):
     def test_a_file_that_cannot_be_framed_gets_one_error_box_and_no_download(self):
         png = bytes.fromhex('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489')
         cases = [
-            ('notes.txt', png, 'ファイル /pictures/notes.txt は Kelvane が読める画像ではありません'),
-            ('photos', None, '/pictures/photos はフォルダーです'),
+            # Named as the user gave them, not by where the page keeps them.
+            ('notes.txt', png, 'ファイル notes.txt は Kelvane が読める画像ではありません'),
+            ('photos', None, 'photos はフォルダーです'),
             # Pictures that cannot be read get the reader's own error; an empty one holds nothing.
             ('fake.jpg', b'\x00' * 64, 'JPEG エラー'),
             ('empty.jpg', b'', '画像のデータが途中で終わっているか、壊れています'),
@@ -289,14 +326,15 @@ class BadInputTest(PageCase):
                 self.assertFalse(browser.shown_samples(), 'a window was shown')
         self.assertEqual(os.listdir(self.downloads), [])
 
-    def test_twenty_files_at_once_give_twenty_downloads_and_one_box(self):
+    def test_twenty_files_at_once_give_one_zip_of_twenty_frames_and_one_box(self):
         names = ['picture%02d.bmp' % number for number in range(20)]
         browser = self.open(clock=(12, 0))
         browser.drop([(name, Picture(BMP)) for name in names])
         box = browser.wait_for_box(timeout=120)
         self.assertTrue(box['text'].startswith('20 個の画像をTessaro形式で保存しました。'), box['text'])
-        for name in names:
-            self.assertTrue(browser.wait_for_download(SavedName(name[:-4])).startswith(b'\xff\xd8'), name)
+        frames = self.Zipped(browser, ZipName(20))
+        self.assertEqual(list(frames), [SavedName(name[:-4]) for name in names])
+        self.assertEqual({Fingerprint(frame) for frame in frames.values()}, {NativeFingerprint(BMP)})
         browser.press('OK')
         browser.wait_for_end()
 
@@ -314,6 +352,90 @@ class BadInputTest(PageCase):
                             ((screen[0] - samples[-1]['width']) // 2, (screen[1] - samples[-1]['height']) // 2))
         time.sleep(0.3)
         self.assertEqual(os.listdir(self.downloads), [])
+
+
+class LookTest(PageCase):
+    def test_the_canvas_shows_the_frames_colours_as_saved(self):
+        # A red/blue swap in the canvas would show every colour wrong while the download is right.
+        browser = self.open(clock=(12, 30))
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        browser.wait_for_box()
+        saved = Image.open(io.BytesIO(browser.wait_for_download(SavedName('picture')))).convert('RGB')
+        browser.script("document.querySelector('dialog.kv-box[open]').style.visibility = 'hidden'")
+        client = browser.script('''
+            const rect = document.querySelector('.kv-window canvas').getBoundingClientRect();
+            return [rect.left, rect.top, rect.right, rect.bottom];''')
+        shown = browser.device_pixels(client)
+        self.assertEqual((len(shown[0]), len(shown)), saved.size)
+        pixels = saved.load()
+        difference = swapped = 0
+        for y, row in enumerate(shown):
+            for x, colour in enumerate(row):
+                expected = pixels[x, y]
+                difference += sum(abs(a - b) for a, b in zip(colour, expected))
+                swapped += sum(abs(a - b) for a, b in zip(colour, expected[::-1]))
+        count = 3 * saved.size[0] * saved.size[1]
+        # The saved frame is a JPEG of the shown pixels: close, not equal.
+        self.assertLess(difference / count, 6, 'mean difference per channel, swapped: %r' % (swapped / count))
+        self.assertGreater(swapped / count, 3 * difference / count, 'the colours are swapped: %r' % (difference / count))
+        browser.script("document.querySelector('dialog.kv-box[open]').style.visibility = ''")
+        browser.press('OK')
+        browser.wait_for_end()
+
+    def test_with_reduced_motion_the_window_appears_at_its_place_and_saves_the_same_bytes(self):
+        browser = self.open(clock=(12, 30))
+        browser.cdp('Emulation.setEmulatedMedia', {'features': [{'name': 'prefers-reduced-motion', 'value': 'reduce'}]})
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        browser.wait_for_box()
+        places = {(sample['left'], sample['top']) for sample in browser.shown_samples()}
+        screen = browser.viewport()
+        sample = browser.shown_samples()[0]
+        self.assertEqual(places, {((screen[0] - sample['width']) // 2, (screen[1] - sample['height']) // 2)})
+        self.assertEqual(Fingerprint(browser.wait_for_download(SavedName('picture'))), NativeFingerprint(JPEG))
+        browser.press('OK')
+        browser.wait_for_end()
+
+    def test_the_page_and_an_open_box_have_no_serious_accessibility_faults(self):
+        if not SETTINGS.npm:
+            self.skipTest('no npm packages (--npm, scripts/web-npm.sh)')
+        with open(os.path.join(SETTINGS.npm, 'node_modules', 'axe-core', 'axe.min.js'), encoding='utf-8') as file:
+            axe = file.read()
+        browser = self.open()
+        browser.wait_for(lambda: browser.script("return document.getElementById('loading').hidden"), 'the program')
+        browser.script(axe)
+
+        def Faults():
+            return browser.driver.execute_async_script('''
+                const done = arguments[arguments.length - 1];
+                axe.run(document).then(result => done(result.violations
+                    .filter(v => v.impact == 'serious' || v.impact == 'critical')
+                    .map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))));''')
+        self.assertEqual(Faults(), [])
+        self.assertEqual(browser.script("return document.querySelectorAll('h1').length"), 1)
+        browser.drop([('notes.txt', b'text')])
+        browser.wait_for_box()
+        self.assertEqual(Faults(), [])
+        browser.press('OK')
+        browser.wait_for_end()
+
+
+class StartTest(PageCase):
+    quiet_console = False
+
+    def test_a_start_the_browser_refuses_is_told_in_japanese(self):
+        browser = self.open(before_page='''
+            WebAssembly.instantiate = () => Promise.reject(new RangeError('WebAssembly.Memory(): could not allocate memory'));''')
+        browser.drop([('picture.jpg', Picture(JPEG))])
+        text = browser.wait_for(lambda: not browser.running() and browser.script(
+            "return document.getElementById('status').textContent"), 'the failure told')
+        self.assertTrue(text.startswith('Kelvane を起動できませんでした。'), text)
+
+    def test_opened_from_disk_the_page_says_it_must_be_served(self):
+        browser = self.open(url='file://' + os.path.join(SETTINGS.page, 'index.html'), wait=False)
+        text = browser.wait_for(lambda: browser.script("return document.getElementById('status').textContent"),
+                                'the advice')
+        self.assertIn('ウェブサーバーから開いてください', text)
+        self.assertIn('python3 -m http.server', text)
 
 
 class PhoneTest(PageCase):
@@ -356,7 +478,9 @@ class OfflineTest(PageCase):
         asked = [path for when, path, _ in self.server.requests[before:] if when >= dropped]
         self.assertEqual(asked, [], 'requests after the drop')
         own = {'/', '/index.html', '/kelvane-page.js', '/kelvane-page.css', '/kelvane.js', '/kelvane.wasm',
-               '/ipagp.ttf', '/kelvane.png', '/kelvane-info.html', '/ipagp-copyright.txt', '/kelvane-sw.js'}
+               '/ipagp.ttf', '/kelvane.png', '/kelvane-192.png', '/kelvane-512.png', '/kelvane-maskable.png',
+               '/kelvane.webmanifest', '/kelvane-info.html', '/ipagp-copyright.txt', '/fflate.js',
+               '/fflate-license.txt', '/kelvane-sw.js'}
         self.assertLessEqual({path for _, path, _ in self.server.requests}, own)
 
         # The server is gone: the page comes from what it kept, and still frames and saves.
@@ -376,7 +500,17 @@ def Main():
     parser.add_argument('--page', required=True)
     parser.add_argument('--node-program')
     parser.add_argument('--screenshots')
+    parser.add_argument('--npm', default=os.environ.get('KELVANE_WEB_NPM_PREFIX'))
+    parser.add_argument('--engine', choices=['chromium', 'webkit'], default='chromium')
     known, rest = parser.parse_known_args()
+    SETTINGS.engine = known.engine
+    if known.engine == 'webkit':
+        # MiniBrowser keeps its data under HOME: a HOME of the run's own, removed afterwards.
+        home = tempfile.mkdtemp(prefix='kelvane-webkit-home-')
+        os.environ['HOME'] = home
+        import atexit
+        atexit.register(shutil.rmtree, home, True)
+    SETTINGS.npm = known.npm
     SETTINGS.page = os.path.abspath(known.page)
     SETTINGS.node_program = known.node_program and os.path.abspath(known.node_program)
     SETTINGS.screenshots = known.screenshots

@@ -13,6 +13,7 @@ import io
 import os
 import threading
 import time
+import unittest
 
 from PIL import Image
 from selenium import webdriver
@@ -21,11 +22,19 @@ from selenium.webdriver.common.by import By
 
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
+# WebKit, the engine of Safari: Debian's webkit2gtk-driver drives its MiniBrowser (under Xvfb).
+WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver'
+MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
 
 
 def SavedName(name):
     """The download a picture named NAME.EXT gives."""
     return 'Tessaro(OS9) ～ ' + name + '.jpg'
+
+
+def ZipName(count):
+    """The one download of a run that saved COUNT frames."""
+    return 'Tessaro(OS9) ～ %d 個の画像.zip' % count
 
 # Runs before any script of the page: the local time reads as today at the given hour and
 # minute and goes on from there, and every window position the page shows is noted.
@@ -95,7 +104,7 @@ class PageBrowser:
     """One headless Chromium with the page open."""
 
     def __init__(self, url, downloads, width=1024, height=768, pixel_ratio=1, mobile=False,
-                 clock=(12, 0)):
+                 clock=(12, 0), before_page='', wait=True):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         # As root Chromium runs only without its sandbox. The window holds at least the viewport
@@ -112,10 +121,11 @@ class PageBrowser:
             'width': width, 'height': height, 'deviceScaleFactor': pixel_ratio, 'mobile': mobile})
         self.cdp('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
         self.cdp('Page.addScriptToEvaluateOnNewDocument',
-                 {'source': _BEFORE_PAGE % {'hour': clock[0], 'minute': clock[1]}})
+                 {'source': _BEFORE_PAGE % {'hour': clock[0], 'minute': clock[1]} + before_page})
         self.driver.set_script_timeout(60)
         self.driver.get(url)
-        self.wait_for(lambda: self.script('return typeof KelvaneProgram == "function"'), 'the program to load')
+        if wait:
+            self.wait_for(lambda: self.script('return typeof KelvaneProgram == "function"'), 'the program to load')
 
     def cdp(self, command, parameters=None):
         return self.driver.execute_cdp_cmd(command, parameters or {})
@@ -270,3 +280,61 @@ class PageBrowser:
         pixels = list(image.getdata())
         return [pixels[y * image.width:(y + 1) * image.width] for y in range(image.height)]
 
+
+
+class WebKitPageBrowser(PageBrowser):
+    """The page in WebKit's MiniBrowser, driven by WebKitWebDriver: the same interface where WebKit
+    has what it needs. Its driver has no way to run a script before the page's own, so the clock
+    and the window samples are set up once the page has loaded (before any run, which is what
+    they are for); downloads are read back from the page's list of saved files (their blobs), and
+    written to the download folder as a browser would."""
+
+    def __init__(self, url, downloads, width=1024, height=768, clock=(12, 0), before_page='', wait=True,
+                 **unsupported):
+        if unsupported or before_page:
+            raise unittest.SkipTest('not in WebKit: ' + ', '.join(sorted(unsupported) or ['a script before the page']))
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = MINIBROWSER
+        options.add_argument('--automation')
+        self.driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
+        self.downloads = downloads
+        self.url = url
+        # The viewport is what is left of the window beside its own bars: the tests read it.
+        self.driver.set_window_size(width, height)
+        self.driver.set_script_timeout(60)
+        self.driver.get(url)
+        sizes = []
+
+        def settled():
+            sizes.append(self.viewport())
+            time.sleep(0.2)
+            return len(sizes) > 4 and len({tuple(size) for size in sizes[-5:]}) == 1
+        self.wait_for(settled, 'the window to keep its size')
+        if wait:
+            self.wait_for(lambda: self.script('return typeof KelvaneProgram == "function"'), 'the program to load')
+            self.script(_BEFORE_PAGE % {'hour': clock[0], 'minute': clock[1]})
+
+    def cdp(self, command, parameters=None):
+        raise unittest.SkipTest('not in WebKit: ' + command)
+
+    def console(self):
+        return []
+
+    def saved(self):
+        return self.script("return Array.from(document.querySelectorAll('#saved a')).map(a => a.download)")
+
+    def wait_for_download(self, name, timeout=30.0):
+        self.wait_for(lambda: name in self.saved(), 'the download ' + name, timeout)
+        data = self.driver.execute_async_script(r'''
+            const done = arguments[arguments.length - 1];
+            const link = Array.from(document.querySelectorAll('#saved a')).find(a => a.download == arguments[0]);
+            fetch(link.href).then(r => r.arrayBuffer()).then(bytes => {
+                let text = '';
+                for (const byte of new Uint8Array(bytes))
+                    text += String.fromCharCode(byte);
+                done(btoa(text));
+            });''', name)
+        content = base64.b64decode(data)
+        with open(os.path.join(self.downloads, name), 'wb') as file:
+            file.write(content)
+        return content

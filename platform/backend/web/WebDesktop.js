@@ -3,7 +3,9 @@
 // a small tool-window caption over a canvas that shows the client pixels 1:1; each box is a modal
 // dialog of the page with real text; a saved file is offered as a download. One desktop per run:
 // closing it removes what is left of the run. The page may pass, in the module's settings,
-// `kelvaneSaved(name, url)`, told of every saved file.
+// `kelvaneSaved(name, bytes)`, which then takes every saved file instead of a download of its own,
+// and `kelvaneBox(request)`, shown each box before it opens: it may change the request's caption
+// and text, and return an element to show below the text (the page's own buttons).
 (function () {
     'use strict';
 
@@ -49,8 +51,14 @@
         '.kv-box-buttons { display: flex; justify-content: center; gap: 8px; padding: 6px 14px 12px; }',
         '.kv-box-buttons button { min-width: 76px; min-height: 26px; font: inherit; background: #c0c0c0;',
         '  border: 2px solid; border-color: #fff #404040 #404040 #fff; }',
-        '.kv-box-buttons button:focus-visible { outline: 1px dotted #000; outline-offset: -5px; }'
+        '.kv-box-buttons button:focus-visible { outline: 1px dotted #000; outline-offset: -5px; }',
+        '.kv-box-extra { padding: 0 14px 8px; }'
     ].join('\n');
+
+    // Where the user asks for less motion, a window is shown at the centre of the screen, where
+    // its slide ends, from the first tick on; the program slides it as ever, so the saved picture
+    // is the same.
+    var ReducedMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
 
     var Icons = {
         error: '<svg class="kv-box-icon" width="32" height="32" viewBox="0 0 32 32" role="img" aria-label="エラー">' +
@@ -215,8 +223,19 @@
         var window_ = this.windows.get(id);
         if (!window_)
             return;
-        window_.element.style.left = left + 'px';
-        window_.element.style.top = top + 'px';
+        window_.position = {left: left, top: top};
+        this.placeWindow(window_);
+    };
+
+    WebDesktop.prototype.placeWindow = function (window_) {
+        var place = window_.position;
+        if (ReducedMotion && ReducedMotion.matches) {
+            var size = window_.clientSize;
+            place = {left: Math.floor((this.screen.width - size.width - 2 * Border) / 2),
+                     top: Math.floor((this.screen.height - size.height - 2 * Border - CaptionHeight) / 2)};
+        }
+        window_.element.style.left = place.left + 'px';
+        window_.element.style.top = place.top + 'px';
         this.changed(window_);
     };
 
@@ -224,11 +243,15 @@
         var window_ = this.windows.get(id);
         if (!window_)
             return;
+        window_.clientSize = {width: width, height: height};
         window_.element.style.width = width + 'px';
         window_.canvas.style.width = width + 'px';
         window_.canvas.style.height = height + 'px';
         SizeCanvas(window_.canvas, width, height);
-        this.changed(window_);
+        if (window_.position)
+            this.placeWindow(window_);
+        else
+            this.changed(window_);
     };
 
     WebDesktop.prototype.setWindowVisible = function (id, visible) {
@@ -264,6 +287,7 @@
     // A box: a modal dialog of the page, above the program's windows, answered once.
     WebDesktop.prototype.openBox = function (request) {
         var id = this.nextBox++;
+        var extra = typeof this.module.kelvaneBox == 'function' ? this.module.kelvaneBox(request) : null;
         var desktop = this;
         var dialog = document.createElement('dialog');
         dialog.className = 'kv-box';
@@ -287,6 +311,12 @@
         text.id = 'kv-box-text-' + id;
         text.textContent = request.text;
         body.appendChild(text);
+        var extraRow = null;
+        if (extra) {
+            extraRow = document.createElement('div');
+            extraRow.className = 'kv-box-extra';
+            extraRow.appendChild(extra);
+        }
 
         var row = document.createElement('div');
         row.className = 'kv-box-buttons';
@@ -307,6 +337,8 @@
         dialog.setAttribute('aria-describedby', text.id);
         dialog.appendChild(caption.bar);
         dialog.appendChild(body);
+        if (extraRow)
+            dialog.appendChild(extraRow);
         dialog.appendChild(row);
 
         // Esc is the cancel button, a letter its button's access key (with Alt or alone, as on
@@ -405,10 +437,15 @@
         window.open(target, '_blank', 'noopener');
     };
 
-    // The saved file, from the program's file system, as a download under its own name.
+    // The saved file, from the program's file system, to the page, or else as a download under its
+    // own name.
     WebDesktop.prototype.offerSavedFile = function (path) {
         var bytes = this.module.FS.readFile(path);
         var name = path.slice(path.lastIndexOf('/') + 1);
+        if (typeof this.module.kelvaneSaved == 'function') {
+            this.module.kelvaneSaved(name, bytes);
+            return;
+        }
         var url = URL.createObjectURL(new Blob([bytes], {type: 'image/jpeg'}));
         var link = document.createElement('a');
         link.href = url;
@@ -417,10 +454,7 @@
         document.body.appendChild(link);
         link.click();
         link.remove();
-        if (typeof this.module.kelvaneSaved == 'function')
-            this.module.kelvaneSaved(name, url);
-        else
-            setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
     };
 
     // The end of the run: whatever it left standing goes.
