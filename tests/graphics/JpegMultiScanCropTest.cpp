@@ -162,5 +162,86 @@ TEST(JpegMultiScanCrop, RegionsEqualTheWholeDecodeForEverySamplingAndScript)
     }
 }
 
+// The same picture with its last scan repeated until there are `scans`.
+std::vector<std::uint8_t> WithRepeatedLastScan(std::vector<std::uint8_t> bytes, int scans)
+{
+    const std::size_t last = bytes.size() - 2; // before EOI
+    std::size_t start = last;
+    while (!(bytes[start] == 0xFF && bytes[start + 1] == 0xDA))
+        --start;
+    const std::vector<std::uint8_t> scan(
+        bytes.begin() + std::ptrdiff_t(start), bytes.begin() + std::ptrdiff_t(last));
+    bytes.resize(last);
+    const int count = 10; // jpeg_simple_progression's scans for three components
+    for (int i = count; i < scans; ++i)
+        bytes.insert(bytes.end(), scan.begin(), scan.end());
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+}
+
+TEST(JpegMultiScanCrop, MoreScansThanAllowedRaiseOneErrorInEitherDecoder)
+{
+    const auto picture = MakeJpeg({.width = Width, .height = Height, .progressive = true});
+    const auto allowed = WithRepeatedLastScan(picture, MaximumJpegScans);
+    const auto tooMany = WithRepeatedLastScan(picture, MaximumJpegScans + 1);
+    std::vector<std::uint32_t> pixels(std::size_t(Width) * Height);
+    // The repeated refinement scans refine again, in the crop as in the whole decode.
+    const TRect region {3, 4, 50, 60};
+    std::vector<std::uint32_t> part(std::size_t(region.Width()) * std::size_t(region.Height()));
+    ASSERT_TRUE(DecodeMultiScanCrop(allowed, region, part.data(), region.Width()).has_value());
+    EXPECT_EQ(part, Part(Whole(allowed, Width, Height), Width, region));
+    for (const TRect& region : {TRect {3, 4, 50, 60}, TRect {0, 0, Width, Height}}) {
+        try {
+            DecodeJpegRegion(tooMany, region, pixels.data(), region.Width());
+            ADD_FAILURE() << "decoded";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), JpegErrorText(JpegErrorTooManyScans));
+        }
+    }
+}
+
+TEST(JpegMultiScanCrop, DamageInTheRowsDecodedIsLeftToTheWholeDecodeAndBelowThemChangesNothing)
+{
+    const auto picture = MakeJpeg({.width = Width, .height = Height, .lumaV = 1, .progressive = true});
+    // Cut inside the last scan: its lower rows are missing.
+    const std::vector<std::uint8_t> cut(picture.begin(), picture.end() - std::ptrdiff_t(picture.size() / 8));
+    const auto whole = Whole(picture, Width, Height);
+    const TRect top {10, 2, 90, 30};
+    const TRect bottom {10, Height - 20, 90, Height};
+    std::vector<std::uint32_t> pixels(std::size_t(top.Width()) * std::size_t(top.Height()));
+    ASSERT_EQ(DecodeMultiScanCrop(cut, top, pixels.data(), top.Width()), std::optional<bool>(false));
+    EXPECT_EQ(pixels, Part(whole, Width, top));
+    std::vector<std::uint32_t> lower(std::size_t(bottom.Width()) * std::size_t(bottom.Height()));
+    EXPECT_EQ(DecodeMultiScanCrop(cut, bottom, lower.data(), bottom.Width()), std::nullopt);
+    const auto wholeOfCut = Whole(cut, Width, Height);
+    EXPECT_TRUE(DecodeJpegRegion(cut, bottom, lower.data(), bottom.Width()));
+    EXPECT_EQ(lower, Part(wholeOfCut, Width, bottom));
+}
+
+TEST(JpegMultiScanCrop, FileDecodesAsItsBytesInMemory)
+{
+    const auto bytes = MakeJpeg({.width = 1601, .height = 1203, .scans = RefiningScript()});
+    TempFolder folder;
+    WriteBytes(folder / "p.jpg", bytes);
+    const ReadOnlyFile file = ReadOnlyFile::Open((folder / "p.jpg").string());
+    const TRect region {700, 500, 1290, 1071};
+    std::vector<std::uint32_t> fromBytes(std::size_t(region.Width()) * std::size_t(region.Height()));
+    std::vector<std::uint32_t> fromFile(fromBytes.size());
+    ASSERT_TRUE(DecodeMultiScanCrop(bytes, region, fromBytes.data(), region.Width()));
+    ASSERT_TRUE(DecodeMultiScanCrop(file, region, fromFile.data(), region.Width()));
+    EXPECT_EQ(fromFile, fromBytes);
+    EXPECT_EQ(fromBytes, Part(Whole(bytes, 1601, 1203), 1601, region));
+}
+
+TEST(JpegMultiScanCrop, PicturesOfOneScanOrArithmeticCodedAreNotTaken)
+{
+    std::vector<std::uint32_t> pixels(100);
+    const auto baseline = MakeJpeg({.width = Width, .height = Height});
+    EXPECT_EQ(DecodeMultiScanCrop(baseline, {0, 10, 10, 20}, pixels.data(), 10), std::nullopt);
+    const auto arithmetic = ReadBytes(
+        std::filesystem::path(KELVANE_TEST_DATA) / "external/corpus/jpeg/libjpeg-turbo/testimgari.jpg");
+    EXPECT_EQ(DecodeMultiScanCrop(arithmetic, {0, 10, 10, 20}, pixels.data(), 10), std::nullopt);
+}
+
 } // namespace
 } // namespace kv
