@@ -190,9 +190,9 @@ TEST(JpegMultiScanCrop, MoreScansThanAllowedRaiseOneErrorInEitherDecoder)
     std::vector<std::uint32_t> part(std::size_t(region.Width()) * std::size_t(region.Height()));
     ASSERT_TRUE(DecodeMultiScanCrop(allowed, region, part.data(), region.Width()).has_value());
     EXPECT_EQ(part, Part(Whole(allowed, Width, Height), Width, region));
-    for (const TRect& region : {TRect {3, 4, 50, 60}, TRect {0, 0, Width, Height}}) {
+    for (const TRect& asked : {region, TRect {0, 0, Width, Height}}) {
         try {
-            DecodeJpegRegion(tooMany, region, pixels.data(), region.Width());
+            DecodeJpegRegion(tooMany, asked, pixels.data(), asked.Width());
             ADD_FAILURE() << "decoded";
         } catch (const Exception& error) {
             EXPECT_EQ(error.Message(), JpegErrorText(JpegErrorTooManyScans));
