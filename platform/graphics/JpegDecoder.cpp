@@ -2,7 +2,9 @@
 // (jpeg_crop_scanline, jpeg_skip_scanlines). Start at DecodeJpegRegion.
 #include "platform/graphics/JpegDecoder.h"
 
+#include "platform/graphics/JpegDecodingSteps.h"
 #include "platform/graphics/JpegErrors.h"
+#include "platform/graphics/JpegMultiScanCrop.h"
 #include "platform/graphics/JpegRestartBand.h"
 #include "platform/runtime/LongWork.h"
 #include "platform/runtime/SystemMemory.h"
@@ -23,18 +25,6 @@ namespace {
 
 // Greyscale pictures become 8-bit pictures with this many grey levels at most.
 constexpr int GreyPaletteSize = 236;
-
-// A decompressor from construction to destruction. libjpeg builds its insides in the first
-// guarded step; jpeg_destroy_decompress is safe on a struct that it never filled.
-struct Decompression {
-    Decompression() { info.err = UseJpegErrors(errors); }
-    ~Decompression() { jpeg_destroy_decompress(&info); }
-    Decompression(const Decompression&) = delete;
-    Decompression& operator=(const Decompression&) = delete;
-
-    JpegErrors errors;
-    jpeg_decompress_struct info {};
-};
 
 // What a complete Huffman-coded file can describe: it spends at least one bit on every 8×8
 // block, so each of its bytes stands for at most 8 blocks, 512 pixels of one component. A file
@@ -58,8 +48,6 @@ long LibraryMemoryLimit(std::uint64_t fileSize)
     const std::uint64_t mostALongHolds = std::uint64_t(std::numeric_limits<long>::max());
     return long(std::min({proportional, half, mostALongHolds}));
 }
-
-using JpegInput = std::variant<std::span<const std::uint8_t>, const ReadOnlyFile*>;
 
 // libjpeg's source manager over a file: one buffer, refilled from the file. What the file lacks
 // reads as libjpeg's memory source reads the end of its bytes: an inserted end-of-image marker.
@@ -200,6 +188,8 @@ const ReadOnlyFile& Deref(const ReadOnlyFile* file)
     return *file;
 }
 
+} // namespace
+
 std::uint64_t InputSize(const JpegInput& input)
 {
     if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&input))
@@ -209,10 +199,23 @@ std::uint64_t InputSize(const JpegInput& input)
 
 // The steps below run inside a guarded step only: libjpeg may long-jump out of any of them.
 
+// libjpeg's progress hook, called as it reads the scans of a picture of several scans.
+static void StopAfterTooManyScans(j_common_ptr common)
+{
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > MaximumJpegScans)
+        ERREXIT1(info, JpegErrorTooManyScans, MaximumJpegScans);
+}
+
 void StartReading(jpeg_decompress_struct& info, const JpegInput& input)
 {
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = LibraryMemoryLimit(InputSize(input));
+    auto* progress = static_cast<jpeg_progress_mgr*>((*info.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(jpeg_progress_mgr)));
+    *progress = {};
+    progress->progress_monitor = StopAfterTooManyScans;
+    info.progress = progress;
     if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&input))
         jpeg_mem_src(&info, bytes->data(), static_cast<unsigned long>(bytes->size()));
     else
@@ -244,12 +247,12 @@ void ChooseDecodingSettings(jpeg_decompress_struct& info, const TRect& region, s
     }
 }
 
-unsigned InkToLight(unsigned ink, unsigned black)
+static unsigned InkToLight(unsigned ink, unsigned black)
 {
     return ((255 - ink) * (255 - black) + 127) / 255;
 }
 
-void ConvertSamples(
+static void ConvertSamples(
     const jpeg_decompress_struct& info, const JSAMPLE* samples, int count, std::uint32_t* pixels)
 {
     if (info.out_color_space == JCS_CMYK) {
@@ -327,6 +330,8 @@ void ReadQuantizedRows(jpeg_decompress_struct& info, const TRect& region, std::u
     }
 }
 
+namespace {
+
 // The only places that call setjmp. Nothing with a destructor lives between setjmp and the
 // library calls, and nothing in them throws, so a long jump skips no cleanup.
 
@@ -384,21 +389,55 @@ bool DecodeWithLibrary(
     return decompression.errors.dataMissing;
 }
 
+// A restart band: a picture of one scan with restart markers, of which only the intervals that
+// hold the region's rows are decoded.
+std::optional<bool> DecodeRestartBand(
+    const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    if (region.IsEmpty() || region.top == 0)
+        return std::nullopt;
+    const std::optional<RestartBand> band = std::visit(
+        [&region](const auto& source) { return CutRestartBand(Deref(source), region.top, region.bottom); },
+        input);
+    if (!band)
+        return std::nullopt;
+    return DecodeWithLibrary(std::span<const std::uint8_t>(band->bytes), region.Offset(0, -band->top),
+        destination, destinationStride);
+}
+
+// A multi-scan crop: a picture of several scans, decoded down to the region's rows in a ring of
+// coefficients.
+std::optional<bool> DecodeMultiScan(
+    const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    return std::visit(
+        [&](const auto& source) {
+            return DecodeMultiScanCrop(Deref(source), region, destination, destinationStride);
+        },
+        input);
+}
+
+// Crop and skip: libjpeg's own partial decoding, for any picture.
+std::optional<bool> DecodeCropAndSkip(
+    const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
+{
+    return DecodeWithLibrary(input, region, destination, destinationStride);
+}
+
+// The ways to decode a region, tried in turn: each one says whether it applies.
+using RegionStrategy
+    = std::optional<bool> (*)(const JpegInput&, const TRect&, std::uint32_t*, std::ptrdiff_t);
+constexpr RegionStrategy RegionStrategies[] = {DecodeRestartBand, DecodeMultiScan, DecodeCropAndSkip};
+
 bool DecodeRegion(
     const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     assert(region.IsEmpty() || (region.left >= 0 && region.top >= 0));
-    // A picture with restart markers: only the intervals that hold the region's rows are decoded.
-    if (!region.IsEmpty() && region.top > 0) {
-        const std::optional<RestartBand> band = std::visit(
-            [&region](
-                const auto& source) { return CutRestartBand(Deref(source), region.top, region.bottom); },
-            input);
-        if (band)
-            return DecodeWithLibrary(std::span<const std::uint8_t>(band->bytes), region.Offset(0, -band->top),
-                destination, destinationStride);
-    }
-    return DecodeWithLibrary(input, region, destination, destinationStride);
+    for (const RegionStrategy strategy : RegionStrategies)
+        if (const std::optional<bool> dataMissing = strategy(input, region, destination, destinationStride))
+            return *dataMissing;
+    assert(false); // crop and skip always applies
+    return false;
 }
 
 } // namespace

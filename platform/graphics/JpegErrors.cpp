@@ -40,6 +40,9 @@ void NoteMessage(j_common_ptr info, int level)
 }
 void IgnoreOutput(j_common_ptr) { }
 
+// Our own message codes, after libjpeg's.
+const char* const AddedMessages[] = {"More than %d scans"};
+
 } // namespace
 
 jpeg_error_mgr* UseJpegErrors(JpegErrors& errors)
@@ -48,6 +51,9 @@ jpeg_error_mgr* UseJpegErrors(JpegErrors& errors)
     errors.manager.error_exit = LeaveWithCode;
     errors.manager.emit_message = NoteMessage;
     errors.manager.output_message = IgnoreOutput;
+    errors.manager.addon_message_table = AddedMessages;
+    errors.manager.first_addon_message = JpegErrorTooManyScans;
+    errors.manager.last_addon_message = JpegErrorTooManyScans;
     errors.code = 0;
     errors.dataMissing = false;
     return &errors.manager;

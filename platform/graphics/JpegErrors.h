@@ -24,6 +24,11 @@ struct JpegErrors {
     bool dataMissing;
 };
 
+// More scans than any encoder writes: a file of thousands of scans would otherwise keep the
+// decoder busy for minutes. Raised as the JPEG error of this code, after libjpeg's own codes.
+constexpr int MaximumJpegScans = 100;
+constexpr int JpegErrorTooManyScans = 1000;
+
 // Sets up `errors` and returns what goes into the `err` field of a libjpeg struct.
 jpeg_error_mgr* UseJpegErrors(JpegErrors& errors);
 

@@ -3,8 +3,7 @@
 // decoding anything) up to the band's end, and only the band's intervals are copied.
 #include "platform/graphics/JpegRestartBand.h"
 
-#include "platform/runtime/Exception.h"
-#include "platform/runtime/LongWork.h"
+#include "platform/graphics/JpegByteReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,64 +21,6 @@ constexpr std::size_t MaximumHeaderBytes = std::size_t(4) << 20;
 constexpr std::uint8_t MarkerSOF0 = 0xC0, MarkerSOF1 = 0xC1, MarkerDHT = 0xC4, MarkerDAC = 0xCC;
 constexpr std::uint8_t MarkerRST0 = 0xD0, MarkerRST7 = 0xD7, MarkerSOI = 0xD8, MarkerEOI = 0xD9;
 constexpr std::uint8_t MarkerSOS = 0xDA, MarkerDRI = 0xDD, MarkerTEM = 0x01;
-
-// The compressed data from its start, in memory or read from a file through one buffer.
-class ByteReader {
-public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes)
-        : m_available(bytes)
-        , m_size(bytes.size())
-    {
-    }
-    explicit ByteReader(const ReadOnlyFile& file)
-        : m_size(file.Size())
-        , m_file(&file)
-        , m_buffer(64 * 1024)
-    {
-    }
-
-    // The data's whole size as far as known beforehand (0: unknown).
-    std::uint64_t Size() const { return m_size; }
-
-    // The bytes from the current position to the end of what is at hand: empty at the end of the
-    // data (or when the file cannot be read).
-    std::span<const std::uint8_t> Available()
-    {
-        if (m_available.empty() && m_file)
-            Refill();
-        return m_available;
-    }
-    void Advance(std::size_t count) { m_available = m_available.subspan(count); }
-
-    bool Next(std::uint8_t& byte)
-    {
-        if (Available().empty())
-            return false;
-        byte = m_available.front();
-        Advance(1);
-        return true;
-    }
-
-private:
-    void Refill()
-    {
-        std::size_t count = 0;
-        try {
-            count = m_file->ReadAt(m_filePosition, m_buffer);
-        } catch (const Exception&) {
-            return; // a file that cannot be read ends here; the whole decode reports it
-        }
-        m_filePosition += count;
-        m_available = std::span<const std::uint8_t>(m_buffer.data(), count);
-        PauseInLongWork();
-    }
-
-    std::span<const std::uint8_t> m_available;
-    std::uint64_t m_size = 0;
-    const ReadOnlyFile* m_file = nullptr;
-    std::uint64_t m_filePosition = 0;
-    std::vector<std::uint8_t> m_buffer;
-};
 
 // What the headers say about the scan's layout.
 struct Layout {

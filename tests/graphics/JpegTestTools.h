@@ -46,6 +46,7 @@ struct JpegRecipe {
     bool progressive = false;
     int restartRows = 0; // restart marker every this many MCU rows
     int restartMcus = 0; // restart marker every this many MCUs
+    std::vector<jpeg_scan_info> scans {}; // a scan script of its own (progressive or sequential)
 };
 
 // Encodes the pattern with libjpeg's defaults and the recipe's choices (quality 75).
@@ -69,6 +70,10 @@ inline std::vector<std::uint8_t> MakeJpeg(const JpegRecipe& recipe)
     info.restart_interval = JDIMENSION(recipe.restartMcus);
     if (recipe.progressive)
         jpeg_simple_progression(&info);
+    if (!recipe.scans.empty()) {
+        info.scan_info = recipe.scans.data();
+        info.num_scans = int(recipe.scans.size());
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(std::size_t(recipe.width) * std::size_t(recipe.components));
     JSAMPROW rows[1] = {row.data()};
