@@ -461,6 +461,38 @@ class PhoneTest(PageCase):
         browser.wait_for_end()
 
 
+def WriteProgressiveJpeg(path, side):
+    """A progressive JPEG of side × side pixels (a smooth pattern, so that the file stays a few
+    tens of megabytes), encoded by Debian's cjpeg from rows made on the fly."""
+    with open(path, 'wb') as output:
+        encoder = subprocess.Popen(['cjpeg', '-progressive', '-quality', '80'], stdin=subprocess.PIPE,
+                                   stdout=output)
+        encoder.stdin.write(b'P6\n%d %d\n255\n' % (side, side))
+        row = bytes((x // 97 * 3 + channel * 60) & 255 for x in range(side) for channel in range(3))
+        for y in range(side):
+            encoder.stdin.write(row[(y // 131) * 3 % len(row):] + row[:(y // 131) * 3 % len(row)])
+        encoder.stdin.close()
+        if encoder.wait() != 0:
+            raise RuntimeError('cjpeg failed')
+
+
+class HugeTest(PageCase):
+    def test_a_300_megapixel_progressive_jpeg_is_framed_and_downloaded(self):
+        # Read in several scans, such a picture once needed its whole coefficient buffer (869 MiB),
+        # past the page's memory ceiling; only the crop's rows are kept now.
+        folder = tempfile.mkdtemp(prefix='kelvane-huge-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, 'huge.jpg')
+        WriteProgressiveJpeg(path, 17320)
+        browser = self.open(clock=(12, 0))
+        browser.choose([path])
+        box = browser.wait_for_box(timeout=240)
+        self.assertSavedBox(box, '587 x 571 のTessaro形式で保存しました。')
+        self.assertTrue(browser.wait_for_download(SavedName('huge'), timeout=60).startswith(b'\xff\xd8'))
+        browser.press('OK')
+        browser.wait_for_end()
+
+
 class OfflineTest(PageCase):
     quiet_console = False
 
