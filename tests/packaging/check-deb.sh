@@ -29,7 +29,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 for path in ./usr/bin/kelvane ./usr/lib/kelvane/libkelvane_qt.so ./usr/share/kelvane/kelvane-info.html \
     ./usr/share/applications/kelvane.desktop \
     ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/kelvane.png \
-    ./usr/share/man/man1/kelvane.1.gz ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz; do
+    ./usr/share/man/man1/kelvane.1.gz ./usr/share/man/ja/man1/kelvane.1.gz ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz; do
     grep -qxF "$path" "$work/contents" || Fail "not in the package: $path"
 done
 
