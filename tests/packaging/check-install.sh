@@ -27,7 +27,8 @@ japanese=$prefix/share/man/ja/man1/kelvane.1
 [[ -f "$english" && -f "$japanese" ]] || Fail "the manual pages are not installed"
 [[ "$(ManPage C.UTF-8 "$english")" == *"Tessaro(OS9) ～ NAME.jpg"* ]] || Fail "the English page lacks the saved name"
 [[ "$(ManPage C "$english")" == *"Tessaro(OS9) ~ NAME.jpg"* ]] || Fail "the English page in the C locale loses ～"
-ja=$(ManPage ja_JP.UTF-8 "$japanese")
+# C.UTF-8 is on every Debian system; the page loads groff's Japanese rules itself.
+ja=$(ManPage C.UTF-8 "$japanese")
 [[ "$ja" == *"「Tessaro(OS9) ～ 名前.jpg」"* ]] || Fail "the Japanese page lacks the saved name: $ja"
 for option in -h --help -V --version; do
     [[ "$ja" == *"$option"* ]] || Fail "the Japanese page does not name $option"
