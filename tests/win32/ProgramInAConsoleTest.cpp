@@ -32,7 +32,8 @@ TEST(ProgramInAConsole, HelpAndVersionPrintThroughCmdAboutTheWindowsProgram)
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        {"--help", {"使い方: kelvane.exe 画像ファイル", "kelvane.exe -V, --version", "エクスプローラー", "win32"},
+        {"--help",
+            {"使い方: kelvane.exe 画像ファイル", "kelvane.exe -V, --version", "エクスプローラー", "win32"},
             {"./kelvane", "./run-tests", "qt"}},
         {"--version", {"kelvane.exe 1."}, {"使い方"}},
     };
