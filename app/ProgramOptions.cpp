@@ -1,4 +1,4 @@
-// Usage and version texts for --help and --version.
+// Usage and version texts for -h/--help and -V/--version, and the usage error of any other option.
 #include "app/ProgramOptions.h"
 
 #include "app/ProgramUsage.h"
@@ -19,8 +19,8 @@ constexpr const char* UsageText = R"(使い方: %PROGRAM% 画像ファイル
 画像ファイル (.bmp, .jpg, .jpeg) に枠を付けてウィンドウを画面に滑り込ませ、
 「Tessaro(OS9) ～ 名前.jpg」として画像と同じフォルダーに保存します。
 画像ファイルを複数渡すと、1 枚ずつ順に保存し、最後に結果をまとめて知らせます。
-  %PROGRAM% --help     この説明を表示する
-  %PROGRAM% --version  版を表示する
+  %PROGRAM% -h, --help     この説明を表示する
+  %PROGRAM% -V, --version  版を表示する
 
 %STARTING%
 環境変数:
@@ -49,15 +49,22 @@ std::optional<int> AnswerProgramOption()
     if (kv::ParamCount() != 1)
         return std::nullopt;
     const std::string option = kv::ParamStr(1);
-    if ((option != "--help" && option != "--version") || kv::FileExists(option))
+    // A lone "-" is no option: it is a file name like any other.
+    if (option.size() < 2 || option[0] != '-' || kv::FileExists(option))
         return std::nullopt;
     const std::string program = kv::ExtractFileName(kv::ParamStr(0));
-    if (option == "--version") {
+    if (option == "-V" || option == "--version") {
         kv::WriteStandardOutput(program + " " + KELVANE_VERSION + "\n");
         return 0;
     }
+    if (option != "-h" && option != "--help") {
+        // The status of a usage error, as a shell's tools give it: a script tells it from a failed save (1).
+        kv::WriteStandardError(program + ": 不明なオプションです: " + option + "\n使い方: " + program
+            + " 画像ファイル (詳しくは " + program + " --help)\n");
+        return 2;
+    }
     const ProgramUsage& usage = ThisSystemsUsage();
-    std::string text = ReplaceAll(UsageText, "%STARTING%", std::string(usage.starting));
+    std::string text = ReplaceAll(UsageText, "%STARTING%", usage.starting);
     text = ReplaceAll(text, "%BACKENDS%", std::string(usage.backends));
     text = ReplaceAll(text, "%BACKEND_DEFAULT%", std::string(usage.backendDefault));
     kv::WriteStandardOutput(ReplaceAll(text, "%PROGRAM%", program));

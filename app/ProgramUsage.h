@@ -2,11 +2,12 @@
 // there, and which backends it can choose.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct ProgramUsage {
     // Lines after the option list, each ending in "\n"; may be empty.
-    std::string_view starting;
+    std::string starting;
     // The values KELVANE_BACKEND takes, and its default, for the environment list.
     std::string_view backends;
     std::string_view backendDefault;

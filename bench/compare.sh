@@ -9,6 +9,8 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/jobs.sh
+source "$repo/scripts/jobs.sh"
 runs=${1:-7}
 build=${KELVANE_BENCH_BUILD:-$repo/build-bench}
 work=${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}/kelvane-bench}
@@ -18,7 +20,7 @@ results="$repo/bench/RESULTS.md"
 
 "$repo/scripts/packages.sh" libvips-tools imagemagick time libbenchmark-dev
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target kelvane kelvane_bench kelvane_bench_picture kelvane_bench_run >/dev/null
+cmake --build "$build" --target kelvane kelvane_bench kelvane_bench_picture kelvane_bench_run >/dev/null
 
 mkdir -p "$work"
 cd "$work"

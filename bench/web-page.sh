@@ -10,6 +10,8 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/jobs.sh
+source "$repo/scripts/jobs.sh"
 runs=${1:-5}
 build=${KELVANE_BENCH_BUILD:-$repo/build-bench}
 web=$repo/build-web
@@ -19,11 +21,11 @@ chosen=${KELVANE_BENCH_CHOSEN-300}
 
 "$repo/scripts/packages.sh" libbenchmark-dev
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target kelvane_bench_picture >/dev/null
+cmake --build "$build" --target kelvane_bench_picture >/dev/null
 if [[ ! -f $web/CMakeCache.txt ]]; then
     "$repo/run-tests" --web -R WebProgramSize >/dev/null # installs, builds the libraries, configures
 fi
-NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs cmake --build "$web" -j2 --target kelvane_page >/dev/null
+NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs cmake --build "$web" --target kelvane_page >/dev/null
 
 mkdir -p "$work"
 # shellcheck source=bench/pictures.sh

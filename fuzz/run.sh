@@ -5,6 +5,8 @@
 # Usage: fuzz/run.sh [SECONDS] [TARGET ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/jobs.sh
+source "$root/scripts/jobs.sh"
 seconds=${1:-60}
 shift || true
 targets=("$@")
@@ -16,7 +18,7 @@ if [[ ! -f "$dir/CMakeCache.txt" ]]; then
     cmake -S "$root" -B "$dir" -DKELVANE_FUZZ=ON -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_TESTS=OFF \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >&2
 fi
-cmake --build "$dir" -j2 --target "${targets[@]}" >&2
+cmake --build "$dir" --target "${targets[@]}" >&2
 
 external="$root/tests/data/external"
 fixtures="$root/tests/data/fuzz"

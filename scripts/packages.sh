@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages that building, running and testing need are installed.
-# As root, installs the missing ones with apt-get; otherwise prints the exact command and stops.
-# Usage: scripts/packages.sh [extra-package ...]
+# Makes sure the Debian packages that building and running the program need are installed, and
+# with --tests those that the test suite needs besides (./run-tests). As root, installs the
+# missing ones with apt-get; otherwise prints the exact command and stops.
+# Usage: scripts/packages.sh [--tests] [extra-package ...]
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+    libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fontconfig
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
-    libgtest-dev libgmock-dev libjpeg-turbo-progs xvfb xauth desktop-file-utils valgrind clang-format git
-    fontconfig
-    "$@"
+    xdg-utils
 )
+if [[ "${1:-}" == "--tests" ]]; then
+    shift
+    packages+=(
+        libgtest-dev libgmock-dev libjpeg-turbo-progs xvfb xauth desktop-file-utils valgrind clang-format git
+        man-db file
+    )
+fi
+packages+=("$@")
 
 exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 # Draws the program icon: a tiny framed document window in the frame's warm grey (title bar with
 # close box and pinstripes, bevelled border, a picture inside), drawn once at 32x32 and written as
-#   kelvane.png  a 32x32 palette PNG for Linux desktops, and
+#   kelvane.png  a 32x32 palette PNG (the page's icon),
+#   hicolor/SIZExSIZE/kelvane.png  the Linux desktops' icon theme sizes 16, 24, 32, 48, 64, 128
+#                and 256, palette PNGs made from the drawing as the Windows sizes are (64 and up
+#                by whole pixels, 24 from 48 as 16 is from 32), so launchers need not blur one, and
 #   kelvane.ico  the Windows icon (resource MAINICON): 32x32 as drawn, plus 16x16 and 48x48 for
 #                the file manager's other views, each with a 256-colour (8-bit) palette and again
 #                in 24-bit colour, and 256x256 in 32-bit colour as a PNG (Explorer's large icons,
@@ -135,11 +138,11 @@ def nearest_colour(rgb):
 
 
 def scale_down_by_half(pixels):
-    """16x16 from the 32x32 drawing: each 2x2 block becomes the palette colour nearest to the
+    """16x16 from the 32x32 drawing (24x24 from the 48x48): each 2x2 block becomes the palette colour nearest to the
     average of its opaque pixels, and is clear when more than half of the block is clear. A block
     touching the outline takes the outline, and the others are averaged rather than sampled, so
     the one-pixel lines and stripes do not vanish."""
-    size = SIZE // 2
+    size = len(pixels) // 2
     result = [[INDEX["clear"]] * size for _ in range(size)]
     for y in range(size):
         for x in range(size):
@@ -154,6 +157,13 @@ def scale_down_by_half(pixels):
             average = tuple(sum(channel) / len(opaque) for channel in zip(*opaque))
             result[y][x] = nearest_colour(average)
     return result
+
+
+def theme_sizes(pixels):
+    """The icon theme's sizes, smallest first, as (size, pixels)."""
+    large = scale_up_by_half(pixels)
+    return [(16, scale_down_by_half(pixels)), (24, scale_down_by_half(large)), (32, pixels), (48, large),
+            (64, scale_up_by(pixels, 2)), (128, scale_up_by(pixels, 4)), (256, scale_up_by(pixels, 8))]
 
 
 def chunk(kind, data):
@@ -290,6 +300,11 @@ def main():
     # side that a maskable icon keeps (288 / 2 * sqrt(2) < 0.4 * 512).
     with open(os.path.join(folder, "kelvane-maskable.png"), "wb") as out:
         out.write(opaque_png(centred(scale_up_by(pixels, 9), 512), PAGE_TEAL))
+    for size, image in theme_sizes(pixels):
+        theme_folder = os.path.join(folder, "hicolor", f"{size}x{size}")
+        os.makedirs(theme_folder, exist_ok=True)
+        with open(os.path.join(theme_folder, "kelvane.png"), "wb") as out:
+            out.write(png(image))
 
 
 if __name__ == "__main__":

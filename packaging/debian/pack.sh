@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the Linux build (configured with the prefix /usr) as a Debian package: the program, its
-# Qt desktop module, desktop entry, icon and information page (/usr/share/kelvane/) from
-# `cmake --install`, plus a manual page and the package's documents. Depends comes from
+# Qt desktop module, desktop entry, icons, manual pages and information page (/usr/share/kelvane/)
+# from `cmake --install`, plus the package's documents. Depends comes from
 # dpkg-shlibdeps over a debian/ folder made in a temporary directory (control, changelog, the
 # staged files). Called by ./make-packages, which sets SOURCE_DATE_EPOCH.
 # Usage: packaging/debian/pack.sh BUILD_FOLDER VERSION DIST_FOLDER
@@ -17,7 +17,7 @@ stage=$work/debian/kelvane
 umask 022
 DESTDIR="$stage" cmake --install "$build" --strip >&2
 docs=$stage/usr/share/doc/kelvane
-mkdir -p "$docs" "$stage/usr/share/man/man1" "$stage/DEBIAN"
+mkdir -p "$docs" "$stage/DEBIAN"
 cp "$here/control" "$work/debian/control"
 cat >"$work/debian/changelog" <<CHANGELOG
 kelvane ($version) unstable; urgency=medium
@@ -28,7 +28,7 @@ kelvane ($version) unstable; urgency=medium
 CHANGELOG
 cp "$here/copyright" "$docs/copyright"
 gzip -9n <"$work/debian/changelog" >"$docs/changelog.gz"
-gzip -9n <"$here/kelvane.1" >"$stage/usr/share/man/man1/kelvane.1.gz"
+find "$stage/usr/share/man" -name '*.1' -exec gzip -9n {} +
 
 # The program loads its desktop module itself, so the module is looked at separately.
 (

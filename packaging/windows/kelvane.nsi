@@ -5,7 +5,7 @@
 ; their default program, and registers an uninstaller that removes exactly these things again.
 ; Built by ./make-packages:
 ;   makensis -DVERSION=1.0.0 -DPROGRAM=kelvane.exe -DPAGE=kelvane-info.html -DICON=kelvane.ico \
-;            -DESTIMATED_KB=... -DOUTFILE=setup.exe kelvane.nsi
+;            -DESTIMATED_KB=... -DLANGUAGE_FOLDER=... -DOUTFILE=setup.exe kelvane.nsi
 
 Unicode true
 ; 64-bit stubs: the program is 64-bit anyway, and a 64-bit Wine runs the installer as it is.
@@ -56,7 +56,8 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "© Kelvane developers"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
-!insertmacro MUI_LANGUAGE "Japanese"
+; NSIS's Japanese in the program's spelling (packaging/windows/japanese-language.sh writes it).
+!insertmacro MUI_LANGUAGEEX "${LANGUAGE_FOLDER}" "Japanese"
 
 ; One entry per picture type the program reads: "Open with" lists and the program's supported
 ; types. Called with the extension, e.g. !insertmacro OfferForType ".jpg".

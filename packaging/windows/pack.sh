@@ -19,8 +19,9 @@ source "$root/packaging/zip-support.sh"
 
 x86_64-w64-mingw32-strip -o "$work/kelvane.exe" "$program"
 estimatedKb=$((($(stat -c %s "$work/kelvane.exe") + $(stat -c %s "$page") + 1023) / 1024))
+"$here/japanese-language.sh" "$work/language"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPROGRAM="$work/kelvane.exe" -DPAGE="$page" \
-    -DICON="$root/data/icons/kelvane.ico" -DESTIMATED_KB="$estimatedKb" \
+    -DICON="$root/data/icons/kelvane.ico" -DESTIMATED_KB="$estimatedKb" -DLANGUAGE_FOLDER="$work/language" \
     -DOUTFILE="$dist/kelvane-$version-win64-setup.exe" "$here/kelvane.nsi" >&2
 
 # Notepad shows the read-me right as UTF-8 with a byte-order mark and CRLF line ends.

@@ -10,11 +10,11 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/StandardOutput.h"
 #include "platform/runtime/Texts.h"
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 #include <iterator>
 
 namespace kv {
@@ -167,7 +167,8 @@ void TApplication::RepaintForms()
 
 int TApplication::ShowModalBox(const BoxRequest& request)
 {
-    std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+    // In the console's own characters when started from one (cmd's code page 932 would garble UTF-8).
+    WriteStandardError("[" + request.caption + "] " + request.text + "\n");
     const BoxId box = GetBackend().OpenBox(request);
     ProcessMessagesUntil([this, box] { return m_answers.contains(box); });
     const int result = m_answers.extract(box).mapped();

@@ -1,4 +1,5 @@
-// Text for the user on standard output (--help, --version), wherever the program was started.
+// Text for the user on standard output (--help, --version) and standard error (a usage error,
+// each box's text), wherever the program was started.
 #pragma once
 
 #include <string_view>
@@ -10,5 +11,8 @@ namespace kv {
 // attaches to that console and writes there as UTF-16, so that any console code page shows the
 // text; output redirected to a file or pipe gets the UTF-8 bytes as they are.
 void WriteStandardOutput(std::string_view text);
+
+// The same for standard error.
+void WriteStandardError(std::string_view text);
 
 } // namespace kv

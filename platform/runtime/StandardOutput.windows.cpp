@@ -1,5 +1,5 @@
-// Standard output on Windows: the handle the program was given, or else the console of the
-// program that started it (a windowed program typed into cmd or PowerShell gets no handle).
+// Standard output and error on Windows: the handle the program was given, or else the console of
+// the program that started it (a windowed program typed into cmd or PowerShell gets no handle).
 #include "platform/runtime/StandardOutput.h"
 
 #include "platform/runtime/WideText.h"
@@ -18,13 +18,21 @@ bool IsUsable(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-HANDLE OutputHandle()
+// The console of the program that started this one, attached once; none when it has none (a
+// program started from Explorer).
+HANDLE ParentConsole()
 {
-    const HANDLE given = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (IsUsable(given) || !::AttachConsole(ATTACH_PARENT_PROCESS))
-        return given;
-    return ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, OPEN_EXISTING, 0, nullptr);
+    static const HANDLE console = ::AttachConsole(ATTACH_PARENT_PROCESS)
+        ? ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+            OPEN_EXISTING, 0, nullptr)
+        : INVALID_HANDLE_VALUE;
+    return console;
+}
+
+HANDLE OutputHandle(DWORD stream)
+{
+    const HANDLE given = ::GetStdHandle(stream);
+    return IsUsable(given) ? given : ParentConsole();
 }
 
 void WriteToConsole(HANDLE console, std::string_view text)
@@ -54,12 +62,10 @@ void WriteToFile(HANDLE file, std::string_view text)
     }
 }
 
-} // namespace
-
-void WriteStandardOutput(std::string_view text)
+// A console gets UTF-16, which it shows in any code page; a file or pipe the UTF-8 bytes.
+void Write(DWORD stream, std::string_view text)
 {
-    std::fflush(stdout); // nothing of the C library's buffer may come after this text
-    const HANDLE output = OutputHandle();
+    const HANDLE output = OutputHandle(stream);
     if (!IsUsable(output))
         return;
     DWORD mode = 0;
@@ -67,6 +73,20 @@ void WriteStandardOutput(std::string_view text)
         WriteToConsole(output, text);
     else
         WriteToFile(output, text);
+}
+
+} // namespace
+
+void WriteStandardOutput(std::string_view text)
+{
+    std::fflush(stdout); // nothing of the C library's buffer may come after this text
+    Write(STD_OUTPUT_HANDLE, text);
+}
+
+void WriteStandardError(std::string_view text)
+{
+    std::fflush(stderr);
+    Write(STD_ERROR_HANDLE, text);
 }
 
 } // namespace kv

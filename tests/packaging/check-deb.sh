@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the Debian package: its control fields (Depends as dpkg-shlibdeps found it), that it
-# holds the program, the desktop module, the desktop entry with the picture types, the icon, the
-# information page (with the version filled in) and the documents, that lintian finds no error,
+# Checks the Debian package: its control fields (Depends as dpkg-shlibdeps found it, a Japanese
+# font and xdg-utils), that it holds the program, the desktop module, the desktop entry with the
+# picture types, the icon in every size of the icon theme, the information page (with the
+# version filled in), the manual pages and the documents, that lintian finds no error,
 # and that the program unpacked from it frames a picture (headless) with every library it needs
 # found and, started without one, offers its own installed page.
 # Usage: tests/packaging/check-deb.sh kelvane_VERSION_amd64.deb VERSION
@@ -17,14 +18,18 @@ source "$here/check-support.sh"
 Field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(Field Package) $(Field Version) $(Field Architecture)" == "kelvane $version amd64" ]] ||
     Fail "control fields: $(Field Package) $(Field Version) $(Field Architecture)"
-for dependency in libjpeg62-turbo libfreetype6 libfontconfig1 libqt6widgets6 qt6-qpa-plugins; do
+# A Japanese font and the opener of the information page are needed, not recommended: installed
+# without recommendations the program would draw every title as blanks into the saved picture.
+for dependency in libjpeg62-turbo libfreetype6 libfontconfig1 libqt6widgets6 qt6-qpa-plugins xdg-utils \
+    'fonts-ipafont-gothic | fonts-ipaexfont-gothic | fonts-noto-cjk'; do
     [[ ", $(Field Depends)," == *", $dependency"[\ ,]* ]] || Fail "Depends lacks $dependency: $(Field Depends)"
 done
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 for path in ./usr/bin/kelvane ./usr/lib/kelvane/libkelvane_qt.so ./usr/share/kelvane/kelvane-info.html \
-    ./usr/share/applications/kelvane.desktop ./usr/share/icons/hicolor/32x32/apps/kelvane.png \
-    ./usr/share/man/man1/kelvane.1.gz ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz; do
+    ./usr/share/applications/kelvane.desktop \
+    ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/kelvane.png \
+    ./usr/share/man/man1/kelvane.1.gz ./usr/share/man/ja/man1/kelvane.1.gz ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz; do
     grep -qxF "$path" "$work/contents" || Fail "not in the package: $path"
 done
 
@@ -35,6 +40,10 @@ desktop-file-validate "$entry" || Fail "desktop entry does not validate"
 grep -qx 'Exec=kelvane %F' "$entry" || Fail "desktop entry does not pass the dropped files"
 for type in image/jpeg image/bmp; do
     grep -q "^MimeType=.*$type;" "$entry" || Fail "desktop entry not offered for $type"
+done
+for size in 16 24 32 48 64 128 256; do
+    [[ "$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/kelvane.png")" == "PNG image data, $size x $size,"* ]] ||
+        Fail "the ${size}x${size} icon is not a $size-pixel PNG"
 done
 for binary in "$root/usr/bin/kelvane" "$root/usr/lib/kelvane/libkelvane_qt.so"; do
     ! ldd "$binary" | grep 'not found' || Fail "unresolved libraries of $binary"
