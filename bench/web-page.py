@@ -34,9 +34,10 @@ START = '<!-- page-results-start -->'
 END = '<!-- page-results-end -->'
 
 # Notes when each saved picture's link is listed, when the chooser hands the page files, when
-# the program's instance is ready (the picture read and the compiled code instantiated), and
-# when a 4 ms interval timer gets to run: a gap between two of its calls is a time the tab was
-# busy and would not have answered the user.
+# the program's instance is ready (the picture read and the compiled code instantiated), when a
+# 4 ms interval timer gets to run (a gap between two of its calls is a time the tab was busy, or
+# ran other tasks first), and the browser's long tasks: tasks of 50 ms or more, in which the page
+# could not answer a click or a key at all.
 _WATCH = r'''
 if (!window.__benchSaved) {
     window.__benchTicks = [];
@@ -48,6 +49,11 @@ if (!window.__benchSaved) {
         return made;
     };
     setInterval(() => window.__benchTicks.push(performance.now()), 4);
+    window.__benchLongTasks = [];
+    new PerformanceObserver(list => {
+        for (const task of list.getEntries())
+            window.__benchLongTasks.push([task.startTime, task.duration]);
+    }).observe({type: 'longtask', buffered: true});
     window.__benchSaved = [];
     new MutationObserver(records => {
         const now = performance.now();
@@ -73,6 +79,14 @@ for (const tick of window.__benchTicks.filter(t => t > from && t <= to).concat([
 }
 window.__benchTicks = window.__benchTicks.filter(t => t > to);
 return longest;
+'''
+
+# The longest long task that began after the drop and before the link, 0 when there was none (no
+# task of 50 ms or more). The task that dispatches the drop is the driver's script, not the page's.
+_LONG_TASK = r'''
+const [from, to] = arguments;
+return Math.max(0, ...window.__benchLongTasks.filter(([start]) => start > from && start < to)
+    .map(([start, duration]) => duration));
 '''
 
 # The picture's File, made once per page, before any timing.
@@ -111,8 +125,8 @@ class Page:
         shutil.rmtree(self.downloads, True)
 
     def run(self, path, chosen, timeout):
-        """One run: ms to the first frame, to the saved link, the longest stall between, and ms to
-        the program's instance."""
+        """One run: ms to the first frame, to the saved link, the longest stall between, ms to the
+        program's instance, and the longest long task between (0: none)."""
         browser = self.browser
         name = os.path.basename(path)
         samples = len(browser.samples())
@@ -129,6 +143,7 @@ class Page:
         browser.wait_for(lambda: browser.script('return window.__benchSaved.length') > saved, 'the link', timeout)
         link = browser.script('return window.__benchSaved[arguments[0]]', saved)
         stall = browser.script(_STALL, start, link)
+        longTask = browser.script(_LONG_TASK, start, link)
         instance = browser.script('return window.__benchReady[arguments[0]]', ready)
         shown = [s for s in browser.samples()[samples:] if not s['hidden']]
         if not shown:
@@ -138,7 +153,7 @@ class Page:
         saved_name = pagedriver.SavedName(os.path.splitext(name)[0])
         browser.wait_for_download(saved_name, timeout)
         os.remove(os.path.join(self.downloads, saved_name))
-        return shown[0]['t'] - start, link - start, stall, instance - start
+        return shown[0]['t'] - start, link - start, stall, instance - start, longTask
 
 
 def Measure(url, path, chosen, runs, width, height):
@@ -202,9 +217,12 @@ def main():
             spread = lambda k: '%.0f–%.0f' % (min(w[k] for w in warm), max(w[k] for w in warm))
             stall = statistics.median(w[2] for w in warm)
             ready = statistics.median(w[3] for w in warm)
-            row = '| %s MP baseline (%.1f MB) | %s | %.0f ms | %.0f ms | %.0f ms | %s | %.0f ms | %.0f ms | %s | %.0f / %.0f / %.0f ms |' % (
+            longest = max(w[4] for w in warm)
+            long_task = '%.0f ms' % longest if longest else 'none'
+            row = '| %s MP baseline (%.1f MB) | %s | %.0f ms | %.0f ms | %.0f ms | %s | %.0f ms | %.0f ms | %s | %s | %.0f / %.0f / %.0f ms |' % (
                 mp, os.path.getsize(path) / 1e6, 'chooser' if chosen else 'drop',
-                ready, frame, link, spread(0) if runs > 1 else '-', link - frame, stall, runs, cold[0], cold[1], cold[2])
+                ready, frame, link, spread(0) if runs > 1 else '-', link - frame, stall, long_task, runs,
+                cold[0], cold[1], cold[2])
             print(row, flush=True)
             rows.append(row)
     finally:
@@ -213,8 +231,8 @@ def main():
 
     load = open('/proc/loadavg').read().split()[:3]
     table = '\n'.join(['| picture | from | instance ready | first frame | saved link | first frame, range | frame to link '
-                       '| longest stall | runs | cold run: frame / link / stall |',
-                       '|---|---|---:|---:|---:|---:|---:|---:|---:|---:|'] + rows)
+                       '| longest stall | long tasks (50 ms or more), longest | runs | cold run: frame / link / stall |',
+                       '|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|'] + rows)
     print(table)
     if options.results:
         block = '\n'.join([
@@ -225,8 +243,10 @@ def main():
             'times from the drop (or the chooser\'s change event) in the page\'s own clock; medians of the',
             'runs after the first on each page; the first (cold: the first instantiation of the compiled',
             'program) is in the last column and not in the medians. Longest stall: the longest the page',
-            'kept a 4 ms interval timer from running between the drop and the link. Instance ready: the',
-            'picture read from its File and the compiled program instantiated, before the program starts.',
+            'kept a 4 ms interval timer from running between the drop and the link (two tasks in a row',
+            'count as one stall). Long tasks: the browser\'s own count of tasks of 50 ms or more, in which',
+            'the page answers no click or key, over every warm run. Instance ready: the picture read from',
+            'its File and the compiled program instantiated, before the program starts.',
             '',
             table,
             END])

@@ -19,8 +19,10 @@ constexpr std::int64_t LongestSliceMs = 10;
 // How long the program waits for the browser to draw what changed; a page the browser does not
 // draw (a tab in the background) gets no frames at all.
 constexpr std::int64_t LongestFrameWaitMs = 50;
-// How long long work (a huge picture's decode) keeps the page from answering, at most.
-constexpr std::int64_t LongestBusyMs = 50;
+// How long long work (a huge picture's decode) goes on before it hands the page its thread: half
+// the 50 ms a page may keep its user waiting, since the work after it until the next chance to
+// pause (composing, presenting the window) comes on top.
+constexpr std::int64_t LongestBusyMs = 25;
 
 // clang-format off
 EM_JS(int, KelvaneDesktopPresent, (), {

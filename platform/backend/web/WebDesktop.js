@@ -269,15 +269,16 @@
         if (!window_ || width <= 0 || height <= 0)
             return;
         var image = new ImageData(width, height);
-        var target = image.data;
+        // One word a pixel, both sides little-endian: 0x00RRGGBB in, 0xFFBBGGRR (R, G, B, A) out.
+        // A byte at a time this loop kept the page from answering for tens of milliseconds.
+        var source = new Uint32Array(heap.buffer, pixels, stride * (height - 1) + width);
+        var target = new Uint32Array(image.data.buffer);
         for (var y = 0; y < height; ++y) {
-            var from = pixels + y * stride * 4;
-            var to = y * width * 4;
-            for (var x = 0; x < width; ++x, from += 4, to += 4) {
-                target[to] = heap[from + 2];
-                target[to + 1] = heap[from + 1];
-                target[to + 2] = heap[from];
-                target[to + 3] = 255;
+            var from = y * stride;
+            var to = y * width;
+            for (var x = 0; x < width; ++x) {
+                var pixel = source[from + x];
+                target[to + x] = 0xFF000000 | (pixel & 0xFF00) | ((pixel >>> 16) & 0xFF) | ((pixel & 0xFF) << 16);
             }
         }
         SizeCanvas(window_.canvas, width, height);
