@@ -1,5 +1,6 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
-// JPEG corpora, many damaged on purpose) and every fuzzing finding, through the whole program:
+// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers) and every fuzzing
+// finding, through the whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 // Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
 // Linux program's, recorded in tests/data/fingerprints/external-pictures.txt: the WebAssembly
@@ -44,7 +45,8 @@ std::vector<fs::path> PicturesOf(const std::vector<fs::path>& folders)
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string extension = entry.path().extension().string();
             if (entry.is_regular_file()
-                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg"))
+                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg"
+                    || extension == ".png"))
                 pictures.push_back(entry.path());
         }
     }
@@ -139,9 +141,9 @@ void RunOn(PictureRun& run)
 
 TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
 {
-    std::vector<fs::path> pictures = PicturesOf(
-        {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
-            TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "fuzz"});
+    std::vector<fs::path> pictures = PicturesOf({TestData / "external/bmpsuite/b",
+        TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q", TestData / "external/bmpsuite/x",
+        TestData / "external/corpus", TestData / "external/libpng", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
     // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
     // in-process by the graphics tests). Under Wine a run takes half a second, and all of them
@@ -203,6 +205,13 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
             EXPECT_EQ(line, recorded[picture]) << "the Linux program's run differs\n" << errorOutput;
         }
         EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << errorOutput;
+        // libpng's pictures, as external/README.md says: its crashers are refused (but the one whose
+        // empty chunks libpng drops), the rest framed.
+        if (picture.starts_with("external/libpng/")) {
+            const bool refused = picture.find("/crashers/") != std::string::npos
+                && !picture.ends_with("/empty_ancillary_chunks.png");
+            EXPECT_EQ(code, refused ? 1 : 0) << errorOutput;
+        }
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;
         withError += code == 1;
