@@ -36,6 +36,7 @@ TMainForm1::TMainForm1(kv::TComponent* Owner)
     PublishMethod("FormCreate", [this](kv::TObject* sender) { FormCreate(sender); });
     PublishMethod("Timer1Timer", [this](kv::TObject* sender) { Timer1Timer(sender); });
     LoadFormDescription("TMainForm1");
+    OnCloseQuery = [this](kv::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
 
     FilePath = "";
     FileExt = "";
@@ -85,6 +86,11 @@ const TMainForm1::Refusal* TMainForm1::RefusalOfDroppedFile()
 void TMainForm1::LoadPicture()
 {
     Image1->Picture().LoadFromFile(FilePath.substr(0, FilePath.size() - 1));
+    // An empty file holds no picture to frame: saving an empty frame over a good one would lose it.
+    if (const kv::TGraphic* picture = Image1->Picture().Graphic(); !picture || picture->Empty()) {
+        Image1->Picture().SetGraphic(nullptr);
+        throw kv::Exception(kv::Texts::PictureIncomplete);
+    }
     Label1->SetCaption(kv::ExtractFileName(FilePath));
 }
 

@@ -72,6 +72,8 @@ private:
     bool TakeSeveralFiles();
     void TakeNextPicture();
     void NoteSkipped(std::string reason);
+    const PictureOutcome* EarlierOutcomeWithOutput(const std::string& output) const;
+    void FormCloseQuery(kv::TObject* Sender, bool& CanClose);
     void FinishPictureOfSeveral();
     void GoOnWithNextPicture();
     void ReturnToDesign();

@@ -1,16 +1,19 @@
 // TMainForm1 with several pictures dropped at once. When the joined arguments name no file but
-// two or more of the arguments are files of their own, each is framed in turn, in the order
-// given: it slides in and is saved exactly as it would be in a run of its own, then the next
-// follows. What cannot be framed is skipped with its reason, and one box at the end says what
-// was saved and what was not.
+// two or more of the arguments name files or folders of their own, each is framed in turn, in
+// the order given: it slides in and is saved exactly as it would be in a run of its own, then the
+// next follows. What cannot be framed is skipped with its reason, and one box at the end says
+// what was saved and what was not. Closing the window cancels the rest.
 #include "app/MainWindow1.h"
 
 #include "output/Export.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/forms/TApplication.h"
 #include "platform/runtime/CaughtException.h"
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileNames.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
 #include "platform/shell/Shell.h"
 #include "presentation/Composition.h"
 
@@ -24,13 +27,13 @@ bool TMainForm1::TakeSeveralFiles()
     if (kv::ParamCount() < 2 || kv::FileExists(FilePath))
         return false;
     std::deque<std::string> names;
-    int files = 0;
+    int named = 0; // the arguments that name a file or a folder
     for (int i = 1; i <= kv::ParamCount(); ++i) {
         names.push_back(kv::ParamStr(i) + " ");
-        if (kv::FileExists(names.back()))
-            ++files;
+        if (kv::FileExists(names.back()) || kv::DirectoryExists(names.back()))
+            ++named;
     }
-    if (files < 2)
+    if (named < 2)
         return false;
     SeveralFiles = true;
     PendingFiles = std::move(names);
@@ -50,6 +53,11 @@ void TMainForm1::TakeNextPicture()
             NoteSkipped(refusal->reason);
             continue;
         }
+        if (const PictureOutcome* earlier = EarlierOutcomeWithOutput(OutputFileName(FilePath))) {
+            NoteSkipped(kv::FormatText(kv::Texts::SkippedSameOutput,
+                {kv::ExtractFileName(earlier->output), kv::ExtractFileName(earlier->source)}));
+            continue;
+        }
         try {
             LoadPicture();
             PictureTaken = true;
@@ -64,6 +72,33 @@ void TMainForm1::TakeNextPicture()
 void TMainForm1::NoteSkipped(std::string reason)
 {
     Outcomes.push_back({.source = FilePath.substr(0, FilePath.size() - 1), .reason = std::move(reason)});
+}
+
+// A run never replaces what it saved itself: the names may differ (case, a relative path) and
+// still be one file.
+const PictureOutcome* TMainForm1::EarlierOutcomeWithOutput(const std::string& output) const
+{
+    for (const PictureOutcome& outcome : Outcomes)
+        if (outcome.Saved() && kv::IsSameFile(outcome.output, output))
+            return &outcome;
+    return nullptr;
+}
+
+// The user closed the window while a picture slid in: this one and the rest are not saved, and
+// the closing box says so.
+void TMainForm1::FormCloseQuery(kv::TObject*, bool& CanClose)
+{
+    if (!SeveralFiles || !PictureTaken)
+        return;
+    CanClose = false;
+    Timer1->SetEnabled(false);
+    Hide();
+    NoteSkipped(kv::Texts::SkippedWindowClosed);
+    for (const std::string& name : PendingFiles)
+        Outcomes.push_back(
+            {.source = name.substr(0, name.size() - 1), .reason = kv::Texts::SkippedWindowClosed});
+    PendingFiles.clear();
+    EndSeveralFiles();
 }
 
 // The slide of one picture has reached the centre: save it and go on.
@@ -105,12 +140,15 @@ void TMainForm1::ReturnToDesign()
 }
 
 // The one box at the end. When something was not saved it is an error box, so that the run's
-// exit status says so too.
+// exit status says so too. The run ends once it is answered, also when nothing could be framed
+// and the creation handler is still running (the form is not yet the main form, so closing it
+// alone would only hide it).
 void TMainForm1::EndSeveralFiles()
 {
     PictureTaken = false;
     Timer1->SetEnabled(false);
     Close();
+    kv::Application->Terminate();
     const std::string summary = SeveralPicturesSummary(Outcomes);
     const bool allSaved = std::all_of(Outcomes.begin(), Outcomes.end(), std::mem_fn(&PictureOutcome::Saved));
     if (!allSaved)

@@ -5,8 +5,10 @@
 
 #include "platform/forms/TScreen.h"
 #include "platform/runtime/CaughtException.h"
+#include "platform/runtime/Exception.h"
 #include "platform/runtime/LocalTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Texts.h"
 #include "presentation/Composition.h"
 #include "presentation/SlideIn.h"
 
@@ -91,6 +93,10 @@ bool TMainForm1::SetUpSlide()
 {
     try {
         FitAndCompose();
+        // What the frame shows must be the picture: a file that ends, or is damaged, inside the
+        // drawn part is not framed (what lies below it is never read and does not count).
+        if (const kv::TGraphic* picture = Image1->Picture().Graphic(); picture && picture->DataMissing())
+            throw kv::Exception(kv::Texts::PictureIncomplete);
     } catch (...) {
         // A picture that cannot be drawn is not tried again: with several pictures the next one
         // follows; alone, the run ends once its error box is answered, with nothing shown or saved.

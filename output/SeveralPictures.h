@@ -14,6 +14,7 @@ struct PictureOutcome {
     bool Saved() const { return !output.empty(); }
 };
 
-// How many were saved and skipped, then the saved files with their content sizes and the
-// skipped ones with their reasons, each by its file name, in the order given.
+// How many were saved and skipped (or that none was saved), then the saved files with their
+// content sizes and the skipped ones with their reasons, each by its file name, in the order
+// given; long lists end with how many more there are, so that the box fits any screen.
 std::string SeveralPicturesSummary(const std::vector<PictureOutcome>& outcomes);

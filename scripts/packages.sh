@@ -9,6 +9,7 @@ packages=(
     libjpeg62-turbo-dev libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
     libgtest-dev libgmock-dev libjpeg-turbo-progs python3-pil xvfb xauth desktop-file-utils valgrind clang-format git
+    fontconfig
     "$@"
 )
 

@@ -113,7 +113,10 @@ public:
     virtual void Beep(unsigned type) = 0;
     // Hands the address, as one argument, to the desktop's handler for addresses. Which addresses
     // come here is the shell's decision (platform/shell/AddressPolicy.h), not the backend's.
-    virtual void OpenAddress(const std::string& address) = 0;
+    // `localFile` is the file that a file: address names (empty for a web address): a desktop
+    // whose openers take files, and not an address's query, opens that file itself. False when
+    // nothing on the desktop could open it.
+    virtual bool OpenAddress(const std::string& address, const std::string& localFile) = 0;
     // A file the program has just saved. Where the user sees files of the desktop's own (every
     // system's file manager) there is nothing to do; the browser offers it as a download.
     virtual void OfferSavedFile(const std::string& /*path*/) { }

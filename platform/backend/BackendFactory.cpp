@@ -40,7 +40,7 @@ std::unique_ptr<Backend> WithScriptedUserFromSettings(std::unique_ptr<Backend> d
     if (!desktop || !AnswersScripted())
         return desktop;
     return std::make_unique<ScriptedBackend>(
-        std::move(desktop), ScriptedUser(AnswersSetting(), AnswerDelaySetting()));
+        std::move(desktop), ScriptedUser(AnswersSetting(), AnswerDelaySetting(), CloseAtSetting()));
 }
 
 } // namespace kv

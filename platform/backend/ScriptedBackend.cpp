@@ -19,6 +19,8 @@ ScriptedBackend::ScriptedBackend(std::unique_ptr<Backend> desktop, ScriptedUser 
     : m_desktop(std::move(desktop))
     , m_user(std::move(user))
 {
+    if (const auto closeAt = m_user.CloseAtMs())
+        m_actions.push_back({*closeAt, std::nullopt, {}, true});
 }
 
 void ScriptedBackend::WaitUntil(std::int64_t deadlineMs)
@@ -88,7 +90,7 @@ BoxId ScriptedBackend::OpenBox(const BoxRequest& request)
 
 void ScriptedBackend::ArmCloseBoxClick(std::int64_t deadlineMs)
 {
-    const auto isCloseBoxClick = [](const Action& action) { return !action.box; };
+    const auto isCloseBoxClick = [](const Action& action) { return !action.box && !action.atSetTime; };
     if (deadlineMs >= 0 || !m_openBoxes.empty()) {
         m_idleClicks = 0;
         std::erase_if(m_actions, isCloseBoxClick);
@@ -118,11 +120,23 @@ void ScriptedBackend::RunDueActions()
         }
         if (!m_openBoxes.empty())
             continue;
+        if (action.atSetTime) {
+            if (const auto shown = ShownWindow())
+                m_desktop->ClickCloseBox(*shown);
+            continue;
+        }
         if (const auto standing = ScriptedUser::WindowLeftStanding(m_windows)) {
             ++m_idleClicks;
             m_desktop->ClickCloseBox(*standing);
         }
     }
+}
+
+std::optional<WindowId> ScriptedBackend::ShownWindow() const
+{
+    const auto shown = std::find_if(
+        m_windows.rbegin(), m_windows.rend(), [](const auto& window) { return window.second; });
+    return shown != m_windows.rend() ? std::optional(shown->first) : std::nullopt;
 }
 
 std::int64_t ScriptedBackend::NextActionMs() const

@@ -57,7 +57,10 @@ public:
     void ClickCloseBox(WindowId window) override { m_desktop->ClickCloseBox(window); }
 
     void Beep(unsigned type) override { m_desktop->Beep(type); }
-    void OpenAddress(const std::string& address) override { m_desktop->OpenAddress(address); }
+    bool OpenAddress(const std::string& address, const std::string& localFile) override
+    {
+        return m_desktop->OpenAddress(address, localFile);
+    }
     void OfferSavedFile(const std::string& path) override { m_desktop->OfferSavedFile(path); }
 
 private:
@@ -67,11 +70,13 @@ private:
         std::int64_t dueMs;
         std::optional<BoxId> box;
         ScriptedPress press;
+        bool atSetTime = false; // the close-box click of the script's own time, kept until due
     };
 
     void ArmCloseBoxClick(std::int64_t deadlineMs);
     void RunDueActions();
     std::int64_t NextActionMs() const;
+    std::optional<WindowId> ShownWindow() const;
     void CollectDesktopEvents();
 
     std::unique_ptr<Backend> m_desktop;

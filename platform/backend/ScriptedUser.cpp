@@ -29,9 +29,11 @@ int ScriptedPress::Result(const BoxRequest& request) const
     return *button < request.buttons.size() ? request.buttons[*button].result : 1;
 }
 
-ScriptedUser::ScriptedUser(std::vector<ScriptedAnswer> answers, std::int64_t delayMs)
+ScriptedUser::ScriptedUser(
+    std::vector<ScriptedAnswer> answers, std::int64_t delayMs, std::optional<std::int64_t> closeAtMs)
     : m_answers(std::move(answers))
     , m_delayMs(delayMs)
+    , m_closeAtMs(closeAtMs)
 {
 }
 

@@ -25,10 +25,13 @@ struct ScriptedPress {
 
 class ScriptedUser {
 public:
-    ScriptedUser(std::vector<ScriptedAnswer> answers, std::int64_t delayMs);
+    // closeAtMs: when the user clicks the close box of the window shown at that time, if any.
+    ScriptedUser(std::vector<ScriptedAnswer> answers, std::int64_t delayMs,
+        std::optional<std::int64_t> closeAtMs = std::nullopt);
 
     // How long a box stays open, or a window stands with nothing to wait for, before the user acts.
     std::int64_t DelayMs() const { return m_delayMs; }
+    std::optional<std::int64_t> CloseAtMs() const { return m_closeAtMs; }
 
     // Takes the next answer of the script: ok presses the default button, yes and no the buttons
     // with those results (or the default and the cancel button when the box has none), close the
@@ -44,6 +47,7 @@ private:
     std::vector<ScriptedAnswer> m_answers;
     std::size_t m_nextAnswer = 0;
     std::int64_t m_delayMs;
+    std::optional<std::int64_t> m_closeAtMs;
 };
 
 } // namespace kv

@@ -167,4 +167,16 @@ std::int64_t AnswerDelaySetting()
     return DefaultAnswerDelayMs;
 }
 
+std::optional<std::int64_t> CloseAtSetting()
+{
+    const std::string_view value = Environment("KELVANE_CLOSE_AT_MS");
+    if (value.empty())
+        return std::nullopt;
+    constexpr std::int64_t maxMs = 24LL * 60 * 60 * 1000;
+    if (const auto at = ParseCount(value); at && *at <= maxMs)
+        return *at;
+    ReportMalformed("KELVANE_CLOSE_AT_MS", value, "a whole number of milliseconds (0 to 86400000)", "none");
+    return std::nullopt;
+}
+
 } // namespace kv

@@ -23,5 +23,7 @@ std::vector<ScriptedAnswer> AnswersSetting(); // KELVANE_ANSWERS; empty: each bo
 // Whether KELVANE_ANSWERS is set: a desktop run then has the scripted user too.
 bool AnswersScripted();
 std::int64_t AnswerDelaySetting(); // KELVANE_ANSWER_DELAY_MS, default 500
+// KELVANE_CLOSE_AT_MS: the (virtual) time at which the user clicks the shown window's close box.
+std::optional<std::int64_t> CloseAtSetting();
 
 } // namespace kv

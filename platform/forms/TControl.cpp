@@ -116,6 +116,19 @@ void PaintControls(TCanvas& parent, const std::vector<TControl*>& controls)
     }
 }
 
+std::optional<std::string> UnreadableFontIn(const std::vector<TControl*>& controls)
+{
+    for (const TControl* control : controls) {
+        if (!control->Visible())
+            continue;
+        if (auto font = control->UnreadableFont())
+            return font;
+        if (auto font = UnreadableFontIn(control->Controls()))
+            return font;
+    }
+    return std::nullopt;
+}
+
 TForm* TControl::OwnerForm() const
 {
     for (TComponent* owner = Owner(); owner; owner = owner->Owner())

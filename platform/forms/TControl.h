@@ -7,6 +7,8 @@
 #include "platform/graphics/Types.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -72,6 +74,9 @@ public:
 
     // Paints the control with its own top-left corner as the canvas origin, clipped to itself.
     virtual void Paint(TCanvas& canvas);
+    // The font file that the control's text needs and that cannot be read ("" when no font is
+    // installed), or nullopt when it draws as it should.
+    virtual std::optional<std::string> UnreadableFont() const { return std::nullopt; }
 
     // The form this control belongs to (its owner chain), or nullptr.
     TForm* OwnerForm() const;
@@ -104,5 +109,7 @@ private:
 // Paints the visible controls in creation order on their parent's canvas (a form's client area or
 // a container's rectangle), each with its own top-left corner as the origin, clipped to itself.
 void PaintControls(TCanvas& parent, const std::vector<TControl*>& controls);
+// The first unreadable font among the visible controls and the controls inside them.
+std::optional<std::string> UnreadableFontIn(const std::vector<TControl*>& controls);
 
 } // namespace kv

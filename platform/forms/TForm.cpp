@@ -6,6 +6,9 @@
 #include "platform/forms/FormDescriptionReader.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TControl.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
 
 #include <algorithm>
 
@@ -135,8 +138,12 @@ void TForm::SetVisible(bool visible)
 
 void TForm::Close()
 {
-    // No close-query or close handler is attached anywhere: closing always hides, and hiding the
-    // main form ends the application.
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    if (!canClose)
+        return;
+    // Closing hides, and hiding the main form ends the application.
     if (Application->MainForm() == this)
         Application->Terminate();
     else
@@ -177,6 +184,9 @@ void TForm::RemoveControl(TControl* control)
 TCanvas& TForm::Canvas()
 {
     PaintIfNeeded();
+    if (const auto font = UnreadableFontIn(m_controls))
+        throw Exception(
+            font->empty() ? std::string(Texts::FontMissing) : FormatText(Texts::FontUnreadable, {*font}));
     return m_canvas;
 }
 

@@ -57,10 +57,15 @@ public:
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
 
-    // Asks to close: the main form ends the application; any other form is hidden.
+    // Asks to close: unless OnCloseQuery says no, the main form ends the application and any
+    // other form is hidden.
     void Close();
+    using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+    TCloseQueryEvent OnCloseQuery;
 
-    // The drawing surface of the client area, up to date with the controls.
+    // The drawing surface of the client area, up to date with the controls. Raises when a
+    // control's text cannot be drawn as it should (its font is missing or cannot be read): what
+    // reads the client area would get a title of blanks.
     TCanvas& Canvas();
     // The native window, created on first request (it stays hidden until shown).
     WindowId Handle();

@@ -35,6 +35,11 @@ void TLabel::Paint(TCanvas& canvas)
         m_showAccelChar ? AccelChar::Show : AccelChar::Hide);
 }
 
+std::optional<std::string> TLabel::UnreadableFont() const
+{
+    return UnreadableFontFor(m_caption, m_font, m_showAccelChar ? AccelChar::Show : AccelChar::Hide);
+}
+
 bool TLabel::SetDescribedProperty(
     std::string_view name, const DescribedValue& value, DescriptionContext& context)
 {

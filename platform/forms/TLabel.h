@@ -21,6 +21,7 @@ public:
     void SetShowAccelChar(bool show);
 
     void Paint(TCanvas& canvas) override;
+    std::optional<std::string> UnreadableFont() const override;
     bool SetDescribedProperty(
         std::string_view name, const DescribedValue& value, DescriptionContext& context) override;
 

@@ -95,6 +95,7 @@ void UncompressedRows::ReadRow(int y, int x, int count, std::uint32_t* destinati
     // Compared by division: row × stride can reach 2^64 for the largest declared sizes.
     if (m_layout.pixelStart >= fileSize || fileRow > (fileSize - m_layout.pixelStart) / m_layout.rowStride) {
         std::fill(destination, destination + count, clBlack);
+        m_dataMissing = m_dataMissing || count > 0;
         return;
     }
     const std::uint64_t rowStart = m_layout.pixelStart + fileRow * m_layout.rowStride;
@@ -108,6 +109,7 @@ void UncompressedRows::ReadRow(int y, int x, int count, std::uint32_t* destinati
         const std::uint64_t available = std::min(end, m_layout.rowStride) - first;
         m_buffer.resize(std::size_t(available));
         const std::size_t got = m_bytes->ReadAt(rowStart + first, m_buffer);
+        m_dataMissing = m_dataMissing || got < m_buffer.size();
         PauseInLongWork();
         DecodePixels(m_format, std::span(m_buffer).first(got), x, piece, destination);
         destination += piece;

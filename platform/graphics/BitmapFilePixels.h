@@ -67,12 +67,14 @@ public:
     };
     UncompressedRows(std::unique_ptr<FileBytes> bytes, const PixelFormat& format, const Layout& layout);
     void ReadRow(int y, int x, int count, std::uint32_t* destination) override;
+    bool DataMissing() const override { return m_dataMissing; }
 
 private:
     std::unique_ptr<FileBytes> m_bytes;
     PixelFormat m_format;
     Layout m_layout;
     std::vector<std::uint8_t> m_buffer;
+    bool m_dataMissing = false;
 };
 
 enum class RunLength { Rle8, Rle4 };

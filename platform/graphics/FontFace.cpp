@@ -19,6 +19,7 @@ namespace {
 struct FontStream {
     FT_StreamRec stream {};
     ReadOnlyFile file;
+    bool readFailed = false;
 
     explicit FontStream(ReadOnlyFile opened)
         : file(std::move(opened))
@@ -29,12 +30,15 @@ struct FontStream {
 // FreeType's read: a count of 0 is a seek, which answers 0 when the offset is inside the file.
 unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
-    const auto* font = static_cast<const FontStream*>(stream->descriptor.pointer);
+    auto* font = static_cast<FontStream*>(stream->descriptor.pointer);
     if (count == 0)
         return offset <= stream->size ? 0 : 1;
     try {
-        return font->file.ReadAt(offset, std::span<std::uint8_t>(buffer, count));
+        const std::size_t got = font->file.ReadAt(offset, std::span<std::uint8_t>(buffer, count));
+        font->readFailed = font->readFailed || (got < count && offset + got < stream->size);
+        return got;
     } catch (...) {
+        font->readFailed = true;
         return 0; // a short read: FreeType reports the font as broken
     }
 }
@@ -69,6 +73,12 @@ FT_Error OpenFontFace(FT_Library library, const std::string& path, int index, FT
     // From here FreeType closes the stream (CloseStream frees it), on failure as well as with the face.
     arguments.stream = &font.release()->stream;
     return FT_Open_Face(library, &arguments, index, face);
+}
+
+bool FontFileReadFailed(FT_Face face)
+{
+    return face && face->stream && face->stream->read == &ReadStream
+        && static_cast<const FontStream*>(face->stream->descriptor.pointer)->readFailed;
 }
 
 } // namespace kv

@@ -16,4 +16,8 @@ namespace kv {
 // is told to the font observer (runtime/FileEvents.h).
 FT_Error OpenFontFace(FT_Library library, const std::string& path, int index, FT_Face* face);
 
+// Whether reading the file of a face opened by OpenFontFace has failed at least once: FreeType
+// then drew from less than the font, and what it drew cannot be trusted.
+bool FontFileReadFailed(FT_Face face);
+
 } // namespace kv

@@ -113,6 +113,7 @@ public:
     int Ascent() const override { return m_ascent; }
     int AverageCharWidth() const override { return m_averageCharWidth; }
     const Glyph& GlyphFor(char32_t codePoint) override;
+    std::string FilePath() const override { return m_primary ? m_primary->path : std::string(); }
 
 private:
     // GlyphFor with the store's mutex already held.
@@ -266,11 +267,14 @@ Glyph SizedScreenFont::Render(char32_t codePoint)
         if (index == 0)
             face = SizedFace(m_primary); // the primary font's missing-glyph shape
     }
+    const Glyph unreadable {.unreadable = true};
     if (!face || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-        return {};
+        return unreadable;
     if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP
         && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
-        return {};
+        return unreadable;
+    if (FontFileReadFailed(face))
+        return unreadable;
     return CopyGlyph(m_store.Library(), face->glyph);
 }
 

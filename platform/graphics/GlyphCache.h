@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Glyph {
     int height = 0;
     int advance = 0;
     std::vector<std::uint8_t> ink;
+    // No font could draw it as it should: none is installed, or the font file cannot be read.
+    bool unreadable = false;
 
     bool Ink(int x, int y) const { return ink[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0; }
 };
@@ -31,6 +34,8 @@ public:
     virtual int AverageCharWidth() const = 0;
     // The character's glyph, from a fallback font when this one has none for it.
     virtual const Glyph& GlyphFor(char32_t codePoint) = 0;
+    // The font file the text is drawn from; empty when no font is installed at all.
+    virtual std::string FilePath() const = 0;
 };
 
 // The screen font for a family name (falling back on the usual Japanese screen families) and a

@@ -374,15 +374,17 @@ JpegHeader ReadHeader(const JpegInput& input)
         info.progressive_mode != 0, ReadExifOrientation({exif.bytes, exif.size})};
 }
 
-void DecodeWithLibrary(
+// True when libjpeg filled in data that were missing or damaged.
+bool DecodeWithLibrary(
     const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     Decompression decompression;
     if (!DecodeRegionGuarded(decompression, input, region, destination, destinationStride))
         throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
+    return decompression.errors.dataMissing;
 }
 
-void DecodeRegion(
+bool DecodeRegion(
     const JpegInput& input, const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     assert(region.IsEmpty() || (region.left >= 0 && region.top >= 0));
@@ -392,13 +394,11 @@ void DecodeRegion(
             [&region](
                 const auto& source) { return CutRestartBand(Deref(source), region.top, region.bottom); },
             input);
-        if (band) {
-            DecodeWithLibrary(std::span<const std::uint8_t>(band->bytes), region.Offset(0, -band->top),
+        if (band)
+            return DecodeWithLibrary(std::span<const std::uint8_t>(band->bytes), region.Offset(0, -band->top),
                 destination, destinationStride);
-            return;
-        }
     }
-    DecodeWithLibrary(input, region, destination, destinationStride);
+    return DecodeWithLibrary(input, region, destination, destinationStride);
 }
 
 } // namespace
@@ -412,16 +412,16 @@ JpegHeader ReadJpegHeader(const ReadOnlyFile& file)
     return ReadHeader(&file);
 }
 
-void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
+bool DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride)
 {
-    DecodeRegion(bytes, region, destination, destinationStride);
+    return DecodeRegion(bytes, region, destination, destinationStride);
 }
 
-void DecodeJpegRegion(const ReadOnlyFile& file, const TRect& region, std::uint32_t* destination,
+bool DecodeJpegRegion(const ReadOnlyFile& file, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride)
 {
-    DecodeRegion(&file, region, destination, destinationStride);
+    return DecodeRegion(&file, region, destination, destinationStride);
 }
 
 } // namespace kv

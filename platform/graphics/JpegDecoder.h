@@ -34,12 +34,13 @@ JpegHeader ReadJpegHeader(const ReadOnlyFile& file);
 // Decodes the pixels of `region` (inside the picture) as 0x00RRGGBB: region row r goes to
 // `destination + r * destinationStride`. Rows are written as they are decoded, so after an
 // error the rows decoded before it stay written and the rest are left untouched; the JPEG
-// error is then raised. Data that end early are no error: libjpeg fills in the rest.
+// error is then raised. Data that end early, or are damaged, are no error: libjpeg fills in the
+// rest, and the result is true when it had to for the rows decoded.
 // The pixels equal those of a decode of the whole picture. Region and pixels are the stored
 // picture's: the orientation is TJPEGImage's to apply.
-void DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
+bool DecodeJpegRegion(std::span<const std::uint8_t> bytes, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride);
-void DecodeJpegRegion(const ReadOnlyFile& file, const TRect& region, std::uint32_t* destination,
+bool DecodeJpegRegion(const ReadOnlyFile& file, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride);
 
 } // namespace kv

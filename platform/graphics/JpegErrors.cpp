@@ -19,8 +19,25 @@ namespace {
 }
 
 // Warnings (a file that ends early, a bad marker that the library skips) are not failures:
-// the library goes on and fills in what is missing.
-void IgnoreMessage(j_common_ptr, int) { }
+// the library goes on and fills in what is missing. Those that say it filled in pixels are
+// noted. The end of the file alone is not among them: a file that lacks only its end marker
+// holds the whole picture, and the decoder meets the end marker it puts in instead, and warns
+// of that, only when it still needs data.
+void NoteMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        reinterpret_cast<JpegErrors*>(info->err)->dataMissing = true;
+        break;
+    default:
+        break;
+    }
+}
 void IgnoreOutput(j_common_ptr) { }
 
 } // namespace
@@ -29,9 +46,10 @@ jpeg_error_mgr* UseJpegErrors(JpegErrors& errors)
 {
     jpeg_std_error(&errors.manager);
     errors.manager.error_exit = LeaveWithCode;
-    errors.manager.emit_message = IgnoreMessage;
+    errors.manager.emit_message = NoteMessage;
     errors.manager.output_message = IgnoreOutput;
     errors.code = 0;
+    errors.dataMissing = false;
     return &errors.manager;
 }
 

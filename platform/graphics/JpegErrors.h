@@ -1,5 +1,6 @@
 // libjpeg's error handling in our terms: error_exit long-jumps back to the one setjmp of the
-// running operation with the library's message code; warnings and trace messages are dropped.
+// running operation with the library's message code; the warnings that mean missing or damaged
+// compressed data are noted, other warnings and trace messages are dropped.
 #pragma once
 
 #include <csetjmp>
@@ -19,6 +20,8 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     int code;
+    // The entropy decoder ran out of data, or met data it could not decode, and filled in the rest.
+    bool dataMissing;
 };
 
 // Sets up `errors` and returns what goes into the `err` field of a libjpeg struct.

@@ -86,7 +86,11 @@ std::span<const PictureFormat> PictureFormats()
 
 const PictureFormat* PictureFormatOfName(std::string_view fileName)
 {
-    const std::string extension = AsciiLowerCase(ExtractFileExt(fileName));
+    // Windows disregards a name's trailing spaces, so one typed after the name makes its extension
+    // unknown; a POSIX name that ends in spaces keeps them, and they are no part of its extension.
+    std::string extension = AsciiLowerCase(ExtractFileExt(fileName));
+    if (!SystemFileNames().trailingSpacesIgnored)
+        extension.erase(extension.find_last_not_of(' ') + 1);
     for (const PictureFormat& format : Formats)
         if (std::find(format.extensions.begin(), format.extensions.end(), extension)
             != format.extensions.end())

@@ -20,6 +20,8 @@ public:
     virtual ~BitmapRowSource() = default;
     // Writes `count` pixels of row y (top row 0), from column x, as 0x00RRGGBB.
     virtual void ReadRow(int y, int x, int count, std::uint32_t* destination) = 0;
+    // Whether a row read so far lay (in part) past the end of the file.
+    virtual bool DataMissing() const { return false; }
 };
 
 class TBitmap : public TGraphic {
@@ -30,6 +32,7 @@ public:
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
+    bool DataMissing() const override { return m_rowSource && m_rowSource->DataMissing(); }
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
     // New pixels are white. Raises the out-of-memory system error when the buffer cannot be had.

@@ -32,6 +32,10 @@ public:
     // a graphic that cannot be decoded, such as a 0-byte JPEG file, still raises at every draw.
     virtual void ReadRegion(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
         = 0;
+    // True once a region read has needed data that the file does not hold whole: the file ends
+    // before them, or they are damaged. The decoders fill such pixels in (black, or what the JPEG
+    // library makes of them) rather than fail, so this is the way to tell.
+    virtual bool DataMissing() const { return false; }
 
     // Natural size, top-left at `origin` of `target`, only inside `clip` (target coordinates).
     void Draw(TBitmap& target, TPoint origin, const TRect& clip);

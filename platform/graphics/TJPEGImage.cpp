@@ -40,6 +40,8 @@ struct TJPEGImage::State {
     // Set when a decode fails: `decoded` then holds what came before the error (black after it),
     // and later draws show that without decoding again.
     bool decodingFailed = false;
+    // Set when a decode had to fill in missing or damaged data.
+    bool dataMissing = false;
     // The pixels from Assign (shared with the bitmap until it changes): the whole picture, and
     // what Encode writes. Only an assigned picture has them.
     std::shared_ptr<const PixelBuffer> assignedPixels;
@@ -234,14 +236,22 @@ void TJPEGImage::ReadFromCompressed()
     State* state = m_state.get();
     state->record.readRegion = [state](
                                    const TRect& region, std::uint32_t* destination, std::ptrdiff_t stride) {
-        std::visit([&](const auto& compressed) { DecodeJpegRegion(compressed, region, destination, stride); },
+        // libjpeg fills in data that are missing or damaged; that is noted, not raised.
+        const bool dataMissing = std::visit(
+            [&](const auto& compressed) { return DecodeJpegRegion(compressed, region, destination, stride); },
             state->compressed);
+        state->dataMissing = state->dataMissing || dataMissing;
     };
 }
 
 void TJPEGImage::Decode(const TRect& region, std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     ReadFinishedRegion(m_state->record, region, destination, destinationStride);
+}
+
+bool TJPEGImage::DataMissing() const
+{
+    return m_state->dataMissing;
 }
 
 } // namespace kv

@@ -18,6 +18,7 @@ public:
     TJPEGImage();
     ~TJPEGImage() override;
 
+    bool DataMissing() const override;
     int Width() const override;
     int Height() const override;
 

@@ -193,4 +193,13 @@ int TextWidth(std::string_view text, const TFont& font, AccelChar accelChar)
     return LayOut(text, font, accelChar, ScreenFontFor(font.name, font.height)).width;
 }
 
+std::optional<std::string> UnreadableFontFor(std::string_view text, const TFont& font, AccelChar accelChar)
+{
+    ScreenFont& screenFont = ScreenFontFor(font.name, font.height);
+    for (const PlacedChar& placed : LayOut(text, font, accelChar, screenFont).chars)
+        if (placed.glyph && placed.glyph->unreadable)
+            return screenFont.FilePath();
+    return std::nullopt;
+}
+
 } // namespace kv

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Types.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,9 @@ void DrawLabelText(TCanvas& canvas, const TRect& rect, std::string_view text, co
 
 // Width in pixels of the text as DrawLabelText would draw it (after '&' processing).
 int TextWidth(std::string_view text, const TFont& font, AccelChar accelChar);
+
+// Why DrawLabelText cannot draw the text as it should, or nullopt when it can: the font file it
+// would read and cannot ("" when no font is installed at all).
+std::optional<std::string> UnreadableFontFor(std::string_view text, const TFont& font, AccelChar accelChar);
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/TemporaryFile.h"
 #include "platform/runtime/Texts.h"
 
 #include <fcntl.h>
@@ -37,11 +38,20 @@ int CreateTemporaryFile(const std::string& folder, std::string& name)
 {
     static std::atomic<unsigned> counter {0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + ".kelvane-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        name = TemporaryFileName(folder, CurrentProcessId(), counter++);
+        // Before it exists: a signal between the two must not leave it behind.
+        BeginTemporaryFile(name);
         const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file >= 0 || errno != EEXIST)
+        if (file >= 0)
             return file;
+        if (errno != EEXIST) {
+            const int error = errno;
+            EndTemporaryFile();
+            errno = error;
+            return -1;
+        }
     }
+    EndTemporaryFile();
     errno = EEXIST;
     return -1;
 }
@@ -88,6 +98,7 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         CannotCreate(path, "target not writable", errno);
 
     const std::string folder = FolderOf(path);
+    RemoveStaleTemporaryFiles(folder);
     std::string temporaryName;
     const int file = CreateTemporaryFile(folder, temporaryName);
     if (file < 0)
@@ -95,8 +106,9 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
 
     int error = WriteAll(file, bytes);
     const char* step = "write";
-    // The replacement keeps the permissions of the file it replaces.
-    if (error == 0 && replacing && fchmod(file, target.st_mode & 0777) != 0) {
+    // The replacement keeps the permissions of the file it replaces; what replaces anything else
+    // (a link to a folder) is a new file, 0666 less the umask.
+    if (error == 0 && replacing && S_ISREG(target.st_mode) && fchmod(file, target.st_mode & 0777) != 0) {
         error = errno;
         step = "keep permissions";
     }
@@ -106,10 +118,11 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         error = errno;
         step = "rename";
     }
-    if (error != 0) {
+    if (error != 0)
         unlink(temporaryName.c_str());
+    EndTemporaryFile();
+    if (error != 0)
         CannotCreate(path, step, error);
-    }
     SyncFolder(folder);
     NotifyFileWritten(path, bytes.size());
 }

@@ -15,6 +15,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/TemporaryFile.h"
 #include "platform/runtime/Texts.h"
 #include "platform/runtime/WideText.h"
 
@@ -113,13 +114,22 @@ HANDLE CreateTemporaryFile(const std::string& folder, std::string& name)
 {
     static std::atomic<unsigned> counter {0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + ".kelvane-" + std::to_string(::GetCurrentProcessId()) + "-"
-            + std::to_string(counter++) + ".tmp";
-        const HANDLE file = ::CreateFileW(
-            WidePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
+        name = TemporaryFileName(folder, ::GetCurrentProcessId(), counter++);
+        // Before it exists: an ending session between the two must not leave it behind.
+        BeginTemporaryFile(name);
+        // Nobody else may read or write it, but it may be removed while open (TemporaryFile.h).
+        const HANDLE file = ::CreateFileW(WidePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
             return file;
+        if (::GetLastError() != ERROR_FILE_EXISTS) {
+            const DWORD error = ::GetLastError();
+            EndTemporaryFile();
+            ::SetLastError(error);
+            return file;
+        }
     }
+    EndTemporaryFile();
     ::SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
 }
@@ -179,6 +189,7 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         CannotCreate(path, "target is a folder", ERROR_ACCESS_DENIED);
 
+    RemoveStaleTemporaryFiles(FolderOf(path));
     std::string temporaryName;
     const HANDLE file = CreateTemporaryFile(FolderOf(path), temporaryName);
     if (file == INVALID_HANDLE_VALUE)
@@ -190,13 +201,15 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         error = ::GetLastError();
     if (error != 0) {
         RemoveTemporaryFile(temporary);
+        EndTemporaryFile();
         CannotCreate(path, "write", error);
     }
     error = MoveIntoPlace(temporary, target, attributes);
-    if (error != 0) {
+    if (error != 0)
         RemoveTemporaryFile(temporary);
+    EndTemporaryFile();
+    if (error != 0)
         CannotReplace(path, target, error);
-    }
     NotifyFileWritten(path, bytes.size());
 }
 

@@ -77,7 +77,7 @@ std::string ChangeFileExt(std::string_view name, std::string_view extension, con
 
 namespace {
 
-// The desktop's look-up disregards trailing spaces; a name of spaces only names nothing.
+// A name of spaces only names nothing.
 bool ExistsAsLookedUp(const std::string& name, bool (*exists)(const std::string&))
 {
     if (name.empty())
@@ -87,7 +87,8 @@ bool ExistsAsLookedUp(const std::string& name, bool (*exists)(const std::string&
     const std::size_t lastKept = name.find_last_not_of(' ');
     if (lastKept == std::string::npos || lastKept + 1 == name.size())
         return false;
-    return exists(name.substr(0, lastKept + 1));
+    const std::size_t kept = SystemFileNames().trailingSpacesIgnored ? lastKept + 1 : name.size() - 1;
+    return exists(name.substr(0, kept));
 }
 
 } // namespace

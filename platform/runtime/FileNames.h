@@ -16,13 +16,15 @@ enum class CodePage {
 struct FileNameRules {
     CodePage codePage;
     std::string_view separators; // "\\/:" on Windows, "/" on POSIX
+    // Windows' look-up disregards a name's trailing spaces; POSIX takes the name as given.
+    bool trailingSpacesIgnored = false;
 };
 
 // Names as the platform's Windows programs have always handled them, in the ANSI code page 932.
-inline constexpr FileNameRules WindowsFileNames {CodePage::Cp932, "\\:"};
+inline constexpr FileNameRules WindowsFileNames {CodePage::Cp932, "\\:", true};
 // Names as this program handles them on Windows: UTF-8 inside, Windows' separators, and "/" as
 // well, since the system takes it for "\" (PowerShell and Git Bash pass "C:/pics/a.jpg").
-inline constexpr FileNameRules WindowsUtf8FileNames {CodePage::Utf8, "\\/:"};
+inline constexpr FileNameRules WindowsUtf8FileNames {CodePage::Utf8, "\\/:", true};
 inline constexpr FileNameRules PosixFileNames {CodePage::Utf8, "/"};
 
 // The rules of the system the program runs on: PosixFileNames or WindowsUtf8FileNames.
@@ -38,8 +40,9 @@ std::string ExtractFileExt(std::string_view name, const FileNameRules& rules = S
 std::string ChangeFileExt(
     std::string_view name, std::string_view extension, const FileNameRules& rules = SystemFileNames());
 
-// True when a file (not a folder) exists under `name`. The desktop's look-up disregards
-// trailing spaces, so a name that ends in spaces is also tried without them.
+// True when a file (not a folder) exists under `name`. A name that ends in a space is also tried
+// without it: the one space that follows each joined argument on Windows' and POSIX systems
+// alike, and on Windows, whose look-up disregards trailing spaces, without all of them.
 bool FileExists(const std::string& name);
 
 // True when a folder exists under `name`, with the same look-up as FileExists.

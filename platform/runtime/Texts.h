@@ -41,8 +41,22 @@ inline constexpr const char* SeveralSkippedLine = "%s (%s)";
 inline constexpr const char* SkippedNotFound = "見つかりません";
 inline constexpr const char* SkippedFolder = "フォルダーです";
 inline constexpr const char* SkippedNotAPicture = "Kelvane が読める画像ではありません";
+// An empty picture file, or one whose data end or are damaged inside the part that is framed.
+inline constexpr const char* PictureIncomplete = "画像のデータが途中で終わっているか、壊れています";
+inline constexpr const char* SeveralNoneSaved = "画像は 1 つも保存しませんでした。";
+inline constexpr const char* SeveralMore = "(ほか %d 件)";
+// A later picture of the run whose frame would take the name of one saved earlier in it.
+inline constexpr const char* SkippedSameOutput = "%s は %s から保存したばかりです";
+inline constexpr const char* SkippedWindowClosed = "ウィンドウが閉じられたので中止しました";
 
 // Errors raised by the platform.
+// No browser or opener of the desktop could open the information page (or a web address).
+inline constexpr const char* AddressCannotOpen
+    = "インフォメーションのページを開けませんでした。ブラウザーで %s を開いてください";
+// Text in the client area needs a font: none is installed, or its file cannot be read.
+inline constexpr const char* FontMissing
+    = "日本語のフォントが見つかりません (ＭＳ Ｐゴシック、IPAPGothic など)";
+inline constexpr const char* FontUnreadable = "フォント %s を読み込めません";
 inline constexpr const char* FileCannotOpen = "ファイル %s は開けません";
 inline constexpr const char* FileCannotCreate = "ファイル %s を作成できません";
 // A file another program keeps from being replaced; ends in a bracket, so no full stop follows.

@@ -4,8 +4,12 @@
 
 #include "platform/backend/Trace.h"
 #include "platform/forms/TApplication.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Texts.h"
 #include "platform/shell/AddressPolicy.h"
+#include "platform/shell/FileAddress.h"
 
 namespace kv {
 
@@ -18,11 +22,13 @@ void MessageBeep(unsigned type)
 void ShellExecute(WindowId, const std::string& operation, const std::string& file, const std::string&,
     const std::string&, int)
 {
-    // Anything else is dropped without a word: the result is not reported.
+    // Anything else is dropped without a word.
     if (AnsiCompareText(operation, "OPEN") != 0 || !MayOpenAddress(file))
         return;
     TraceEvent("open", {{"address", file}});
-    Application->GetBackend().OpenAddress(file);
+    const std::string localFile = PathOfFileAddress(file, SystemPathStyle()).value_or("");
+    if (!Application->GetBackend().OpenAddress(file, localFile))
+        throw Exception(FormatText(Texts::AddressCannotOpen, {localFile.empty() ? file : localFile}));
 }
 
 } // namespace kv

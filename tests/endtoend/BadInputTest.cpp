@@ -166,7 +166,8 @@ TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
 {
     // 40×30 pictures: loaded, the window is 30 pixels square. A file that ends anywhere inside its
     // headers is a stream read error (bitmap) or libjpeg's error (JPEG), and nothing is saved; one
-    // that ends inside its pixels shows what there is. An empty bitmap is an empty picture.
+    // that ends inside the pixels the frame shows is incomplete, and nothing is saved either. An
+    // empty file is incomplete too.
     Bytes pixels8(40 * 30);
     for (std::size_t i = 0; i < pixels8.size(); ++i)
         pixels8[i] = std::uint8_t(i % 16);
@@ -193,8 +194,12 @@ TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
     const std::vector<std::size_t> segmentEnds = SegmentEnds(jpeg);
     const std::size_t scanStart = segmentEnds.back();
     ASSERT_GT(segmentEnds.size(), 5u);
+    // A tall picture whose last rows lie below the crop: data that end there are never read.
+    SavePhotoJpeg(scratch / "tall.jpg", 200, 1600);
+    const Bytes tall = ReadBytes(scratch / "tall.jpg");
 
     const Outcome loaded {0, "", 30};
+    const Outcome incomplete {1, kv::ErrorBoxText(kv::Texts::PictureIncomplete), 0};
     struct Cut {
         const char* name;
         const Bytes* file;
@@ -206,17 +211,17 @@ TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
         {std::size_t(1), std::size_t(2), std::size_t(13), std::size_t(14), std::size_t(17), std::size_t(18),
             std::size_t(53), std::size_t(54), paletteStart + 1, palettePixels - 1})
         cuts.push_back({"cut.bmp", &palette, length, {1, StreamReadError, 0}});
-    for (const std::size_t length :
-        {palettePixels, palettePixels + 1, palettePixels + 600, palette.size() - 1})
-        cuts.push_back({"cut.bmp", &palette, length, loaded});
+    // Rows are stored bottom-up: 15 rows leave out the middle row that the frame shows.
+    for (const std::size_t length : {palettePixels, palettePixels + 1, palettePixels + 15 * 40})
+        cuts.push_back({"cut.bmp", &palette, length, incomplete});
+    cuts.push_back({"cut.bmp", &palette, palette.size() - 1, loaded});
     for (const std::size_t length : {masksStart, masksStart + 4, bitFieldPixels - 1})
         cuts.push_back({"cut.bmp", &bitFields, length, {1, StreamReadError, 0}});
-    for (const std::size_t length : {bitFieldPixels, bitFieldPixels + 1, bitFields.size() - 1})
-        cuts.push_back({"cut.bmp", &bitFields, length, loaded});
-    // A 0-byte bitmap is an empty picture; a 0-byte JPEG loads without a size and fails at its
-    // first draw.
-    cuts.push_back({"cut.bmp", &palette, 0, {0, "", 600}});
-    cuts.push_back({"cut.jpg", &jpeg, 0, {1, JpegErrorPrefix, 0}});
+    for (const std::size_t length : {bitFieldPixels, bitFieldPixels + 1})
+        cuts.push_back({"cut.bmp", &bitFields, length, incomplete});
+    cuts.push_back({"cut.bmp", &bitFields, bitFields.size() - 1, loaded});
+    cuts.push_back({"cut.bmp", &palette, 0, incomplete});
+    cuts.push_back({"cut.jpg", &jpeg, 0, incomplete});
     for (const std::size_t end : segmentEnds) {
         for (const std::size_t length : {end - 1, end})
             if (length < scanStart - 1)
@@ -224,10 +229,13 @@ TEST_F(BadInputTest, PictureCutAtEachHeaderBoundary)
     }
     // libjpeg reads the first byte of the end marker it puts in for missing data as the scan
     // header's last byte (successive approximation, ignored in a sequential picture) and only
-    // warns. From the scan on, data that end early are finished as if the end marker had come.
-    for (const std::size_t length : {scanStart - 1, scanStart, scanStart + 1, (scanStart + jpeg.size()) / 2,
-             jpeg.size() - 2, jpeg.size() - 1})
+    // warns. From the scan on, data that end early are incomplete, unless only the end marker
+    // is missing.
+    for (const std::size_t length : {scanStart - 1, scanStart, scanStart + 1, (scanStart + jpeg.size()) / 2})
+        cuts.push_back({"cut.jpg", &jpeg, length, incomplete});
+    for (const std::size_t length : {jpeg.size() - 2, jpeg.size() - 1})
         cuts.push_back({"cut.jpg", &jpeg, length, loaded});
+    cuts.push_back({"cut.jpg", &tall, tall.size() * 19 / 20, {0, "", 200}});
 
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(std::string(cut.name) + " cut to " + std::to_string(cut.length) + " of "
@@ -406,9 +414,12 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
     if (!OnWindows && !OnWeb && !fs::exists("/usr/bin/prlimit"))
         GTEST_SKIP() << "prlimit is not installed";
     const std::string outOfMemory = kv::ErrorBoxText(kv::SystemErrorText(kv::Texts::OutOfMemoryCode));
+    const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
     const fs::path fixtures = fs::path(KELVANE_TEST_DATA) / "fuzz/jpeg";
     // A few bytes of data declare pictures of up to 2^62 pixels. The program draws the centred
-    // crop with 1 GiB of address space; only the rows and columns it shows are decoded.
+    // crop with 1 GiB of address space; only the rows and columns it shows are decoded, and they
+    // are missing from the file: the picture is incomplete. A run-length stream may leave any
+    // pixel out, so what it leaves out is black.
     Bytes endlessDeltas;
     for (int i = 0; i < 250000; ++i)
         endlessDeltas.insert(endlessDeltas.end(), {0, 2, 0, 0});
@@ -437,7 +448,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
                 .BitCount(32)
                 .Pixels({1, 2, 3, 0, 4, 5, 6, 0})
                 .Bytes(),
-            {}},
+            incomplete},
         {"2^31 - 1 square, run-length coded", "huge.bmp",
             BmpFile()
                 .Width(INT32_MAX)
@@ -459,11 +470,11 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
                 .Bytes(),
             {}},
         {"3000000 × 2000000 from the bitmap suite", "reallybig.bmp",
-            ReadBytes(fs::path(KELVANE_TEST_DATA) / "external/bmpsuite/b/reallybig.bmp"), {}},
-        {"a JPEG of 65500 × 65500 over a few bytes", "huge.jpg", hugeJpeg, {}},
+            ReadBytes(fs::path(KELVANE_TEST_DATA) / "external/bmpsuite/b/reallybig.bmp"), incomplete},
+        {"a JPEG of 65500 × 65500 over a few bytes", "huge.jpg", hugeJpeg, incomplete},
         // Dithered greyscale would read every row above the crop; they are skipped instead.
         {"a greyscale JPEG of 65500 × 65500 over a few bytes", "grey.jpg",
-            ReadBytes(fixtures / "greyscale-declaring-65500x65500.jpg"), {}},
+            ReadBytes(fixtures / "greyscale-declaring-65500x65500.jpg"), incomplete},
         // Read in several scans, a picture needs its whole coefficient buffer, which libjpeg is
         // allowed only as far as the file can describe it.
         {"a progressive JPEG of 65500 × 65500 over a few bytes", "progressive.jpg",
@@ -481,7 +492,7 @@ TEST_F(BadInputTest, PicturesDeclaringHugeSizesRunInBoundedMemory)
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (OnWindows && !c.error.empty())
+        if (OnWindows && c.error == outOfMemory)
             continue;
         const std::string path = pictures / c.name;
         WriteBytes(path, c.bytes);

@@ -10,13 +10,19 @@
 #include "support/TestPictures.h"
 #include "support/TraceReader.h"
 
+#include "platform/graphics/FontResolver.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -324,6 +330,89 @@ TEST_F(OutputFileTest, AReplacedOutputKeepsItsPermissionsAndOneNobodyMayWriteIsK
             EXPECT_EQ(result.trace.Count("file"), 0u);
             EXPECT_TRUE(ReadBytes(output) == before) << "the earlier output is left as it was";
         }
+    }
+}
+
+// An output name that is a link to a folder is replaced by a new file with a new file's mode,
+// not the folder's.
+TEST_F(OutputFileTest, AnOutputReplacingALinkToAFolderGetsANewFilesMode)
+{
+    if (OnWindows || OnWeb)
+        GTEST_SKIP() << "POSIX symbolic links and permission modes";
+    const std::string source = pictures / "cat.jpg";
+    const std::string output = pictures / "Tessaro(OS9) ～ cat.jpg";
+    SavePhotoJpeg(source, 80, 60);
+    std::filesystem::create_directory(Utf8Path(pictures / "album"));
+    std::filesystem::permissions(Utf8Path(pictures / "album"), std::filesystem::perms(0755));
+    std::filesystem::create_directory_symlink("album", Utf8Path(output));
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+
+    const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    const auto status = std::filesystem::symlink_status(Utf8Path(output));
+    EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(status.permissions(), std::filesystem::perms(0666 & ~umask));
+}
+
+// The title is drawn with the Japanese font: without it, or with a font file that cannot be read,
+// the saved frame would carry a title of blanks. One box names the font and nothing is saved.
+TEST_F(OutputFileTest, AMissingOrUnreadableFontIsReportedAndNothingIsSaved)
+{
+    if (OnWindows || OnWeb)
+        GTEST_SKIP() << "the fonts are found through fontconfig";
+    const auto found = kv::ResolveScreenFont("");
+    if (!found)
+        GTEST_SKIP() << "no Japanese font to break";
+    const std::string font = found->path;
+    namespace fs = std::filesystem;
+    using Bytes = std::vector<std::uint8_t>;
+    const std::string source = pictures / "cat.jpg";
+    SavePhotoJpeg(source, 80, 60);
+    const std::string earlier = pictures / "Tessaro(OS9) ～ cat.jpg";
+    WriteBytes(earlier, {1, 2, 3});
+
+    // A font folder of the test's own: empty, or holding a copy of the font that fontconfig has
+    // listed and that was cut short afterwards (as a failing disk would read it).
+    TempFolder fonts;
+    const auto configure = [&](const std::string& name) {
+        const std::string file = fonts / (name + ".conf");
+        std::ofstream(Utf8Path(file))
+            << "<?xml version=\"1.0\"?><fontconfig><dir>" << (fonts / name) << "</dir><cachedir>"
+            << (fonts / "cache") << "</cachedir></fontconfig>";
+        return std::vector<std::string> {"FONTCONFIG_FILE=" + file};
+    };
+    fs::create_directory(Utf8Path(fonts / "none"));
+    fs::create_directory(Utf8Path(fonts / "cut"));
+    const std::string cut = fonts / "cut/ipagp.ttf";
+    fs::copy_file(Utf8Path(font), Utf8Path(cut));
+    // fontconfig trusts no cache of a folder changed within the last second or so.
+    fs::last_write_time(Utf8Path(fonts / "cut"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::vector<std::string> cutEnvironment = configure("cut");
+    ChildProcess cache(
+        {.program = "/usr/bin/fc-cache", .arguments = {fonts / "cut"}, .environment = cutEnvironment});
+    ASSERT_EQ(cache.Wait(), 0);
+    fs::resize_file(Utf8Path(cut), fs::file_size(Utf8Path(cut)) / 8);
+    const struct {
+        const char* what;
+        std::vector<std::string> environment;
+        std::string text;
+    } cases[] = {
+        {"an unreadable font", cutEnvironment, kv::FormatText(kv::Texts::FontUnreadable, {cut}) + "."},
+        {"no font", configure("none"), kv::Texts::FontMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramResult result
+            = Run({.arguments = {source}, .answers = "ok", .environment = c.environment});
+
+        EXPECT_EQ(result.exitStatus, 1);
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text("text"), c.text);
+        EXPECT_EQ(result.trace.Count("file"), 0u);
+        EXPECT_EQ(ReadBytes(earlier), (Bytes {1, 2, 3}));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/TestPictures.h"
 #include "support/TraceReader.h"
 
+#include "platform/runtime/ErrorText.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/Texts.h"
 #include "platform/shell/FileAddress.h"
@@ -455,6 +456,24 @@ void ExpectOneErrorBoxThenTheEnd(const ProgramResult& result, const std::string&
     EXPECT_LE(trace.entries.back().Time(), boxes[0].Time() + 40) << "ends within a tick or two of the answer";
 }
 
+// Only Windows disregards a name's trailing spaces. Elsewhere a picture whose name ends in spaces
+// is framed, and a name given with a space that the file's name does not have is not found.
+TEST_F(ProgramRunTest, OutsideWindowsTrailingSpacesAreTakenAsGiven)
+{
+    if (OnWindows)
+        GTEST_SKIP() << "Windows disregards trailing spaces: such a file cannot exist there";
+    SavePhotoJpeg(pictures / "holiday.jpg  ", 800, 600);
+    SavePhotoJpeg(pictures / "cat.jpg", 800, 600);
+
+    const ProgramResult framed = Run({.arguments = {pictures / "holiday.jpg  "}, .answers = "ok"});
+    EXPECT_EQ(framed.exitStatus, 0) << framed.errorOutput;
+    ASSERT_EQ(framed.trace.Count("file"), 1u);
+    EXPECT_EQ(framed.trace.Events("file")[0].Text("path"), pictures / "Tessaro(OS9) ～ holiday.jpg");
+
+    const ProgramResult missing = Run({.arguments = {pictures / "cat.jpg "}, .answers = "ok"});
+    ExpectOneErrorBoxThenTheEnd(missing, "ファイル " + pictures / "cat.jpg " + " が見つかりません.", 500);
+}
+
 TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing)
 {
     std::filesystem::create_directory(Utf8Path(pictures / "photo.jpg"));
@@ -501,6 +520,9 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         SavePhotoBitmap(scratch / "good.bmp", 40, 30);
         bitmap = ReadBytes(scratch / "good.bmp");
     }
+    SavePhotoJpeg(scratch / "good.jpg", 800, 600);
+    const std::vector<std::uint8_t> jpeg = ReadBytes(scratch / "good.jpg");
+    const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
     std::vector<std::uint8_t> twoPlanes = bitmap;
     twoPlanes[26] = 2;
     std::vector<std::uint8_t> randomBytes(100);
@@ -517,8 +539,12 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         {"random bytes named .jpg", "cat.jpg", randomBytes, "JPEG エラー #"},
         {"a PNG cut inside its header, named .jpg", "cat.jpg", png,
             "ファイル " + pictures / "cat.jpg" + " は PNG の画像として読めません."},
-        // Loads without a size and fails at its first draw, on the first tick.
-        {"an empty .jpg", "cat.jpg", {}, "JPEG エラー #"},
+        // Empty files, and data that end inside the crop (an interrupted download), hold no
+        // picture to frame: a good earlier output must not be replaced by an empty frame.
+        {"an empty .jpg", "cat.jpg", {}, incomplete},
+        {"an empty .bmp", "cat.bmp", {}, incomplete},
+        {"a JPEG cut in half", "cat.jpg",
+            std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), incomplete},
         {"planes field not 1", "cat.bmp", twoPlanes, "ビットマップイメージが不正です."},
         {"file ends inside the information header", "cat.bmp",
             std::vector<std::uint8_t>(bitmap.begin(), bitmap.begin() + 30),
@@ -538,24 +564,6 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         EXPECT_EQ(ReadBytes(source), c.bytes);
         EXPECT_EQ(ReadBytes(earlier), (std::vector<std::uint8_t> {1, 2, 3}));
     }
-}
-
-TEST_F(ProgramRunTest, EmptyBitmapFileLeavesTheFrameEmpty)
-{
-    // A 0-byte bitmap is an empty picture: the frame is saved with a white content area.
-    const std::string source = pictures / "cat.bmp";
-    WriteBytes(source, {});
-
-    const ProgramResult result = Run({.arguments = {source}, .answers = "ok"});
-
-    EXPECT_EQ(result.exitStatus, 0);
-    const auto boxes = result.trace.Events("box");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text("text"), CompletionAt600);
-    const auto saved = DecodeJpegFile(pictures / "Tessaro(OS9) ～ cat.jpg");
-    EXPECT_EQ(saved->Width(), 600);
-    EXPECT_EQ(saved->Height(), 600);
-    EXPECT_GT(MeanLevel(*saved, kv::TRect::FromSize(16, 32, 567, 551)), 254.0);
 }
 
 TEST_F(ProgramRunTest, PictureWithAShortSideBelow30KeepsA30PixelWindow)

@@ -122,7 +122,7 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
     SavePhotoJpeg(pictures / "holiday.tif", 80, 60);
     fs::create_directory(Utf8Path(pictures / "album.jpg"));
     WriteBytes(pictures / "noise.jpg", Bytes(64, 0x5A));
-    WriteBytes(pictures / "empty.jpg", {}); // fails at its first draw, on its first tick
+    WriteBytes(pictures / "empty.jpg", {});
     SavePhotoJpeg(pictures / "locked.jpg", 80, 60);
     fs::create_directory(Utf8Path(pictures / (Prefix + "locked.jpg"))); // its output cannot be created
     // Earlier outputs of the pictures that fail stay as they were.
@@ -163,7 +163,9 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
                         "noise.jpg (JPEG エラー #"),
         std::string::npos)
         << text;
-    EXPECT_NE(text.find(")\nempty.jpg (JPEG エラー #"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(")\nempty.jpg (画像のデータが途中で終わっているか、壊れています)\n"), std::string::npos)
+        << text;
     EXPECT_TRUE(text.ends_with("\nlocked.jpg (" + cannotCreate + ")")) << text;
     EXPECT_EQ(trace.entries.back().Event(), "exit");
     EXPECT_LE(trace.entries.back().Time(), boxes[0].Time() + 40);
@@ -177,13 +179,14 @@ TEST_F(SeveralPicturesTest, WhatCannotBeFramedIsNamedAndTheRestIsSaved)
         EXPECT_EQ(ReadBytes(pictures / name), (Bytes {7, 7, 7})) << name;
 }
 
-TEST_F(SeveralPicturesTest, ArgumentsAreOnePathFirstAndSeveralOnlyWhenTwoAreFiles)
+TEST_F(SeveralPicturesTest, ArgumentsAreOnePathFirstAndSeveralOnlyWhenTwoNameFilesOrFolders)
 {
     SavePhotoJpeg(pictures / "cat.jpg", 80, 60);
     SavePhotoJpeg(pictures / "my pics.jpg", 80, 60);
     // Files named like the path's halves, so that both arguments name files of their own.
     SavePhotoJpeg(pictures / "my", 80, 60);
     SavePhotoJpeg(pictures / "pics.jpg", 80, 60);
+    fs::create_directory(Utf8Path(pictures / "album"));
     const struct {
         const char* what;
         std::vector<std::string> arguments; // below the pictures folder
@@ -196,6 +199,9 @@ TEST_F(SeveralPicturesTest, ArgumentsAreOnePathFirstAndSeveralOnlyWhenTwoAreFile
         {"one file and a missing name", {"cat.jpg", "missing.jpg"}, 1, {},
             "ファイル " + pictures / "cat.jpg" + " missing.jpg が見つかりません."},
         {"two files", {"cat.jpg", "my pics.jpg"}, 0, {"cat.jpg", "my pics.jpg"}, "2 個の画像を"},
+        // A folder counts as much as a file: the picture beside it is framed, the folder listed.
+        {"a folder and one file", {"album", "cat.jpg"}, 1, {"cat.jpg"},
+            "1 個の画像をTessaro形式で保存しました。\n1 個のファイルは保存しませんでした。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,6 +227,109 @@ TEST_F(SeveralPicturesTest, ArgumentsAreOnePathFirstAndSeveralOnlyWhenTwoAreFile
         for (const std::string& name : c.saved)
             fs::remove(Utf8Path(pictures / (Prefix + name)));
     }
+}
+
+// The run ends as soon as the closing box is answered, whatever became of the pictures: the
+// exit follows the answer within a few ticks, not the scripted user's last resort.
+void ExpectEndsWithTheBox(const ProgramResult& result)
+{
+    const auto boxes = result.trace.Events("box");
+    ASSERT_EQ(boxes.size(), 1u) << "one box for the whole run";
+    EXPECT_EQ(result.trace.entries.back().Event(), "exit");
+    EXPECT_LE(result.trace.entries.back().Time(), boxes[0].Time() + 40);
+    EXPECT_EQ(result.errorOutput.find("waits for nothing"), std::string::npos) << result.errorOutput;
+}
+
+TEST_F(SeveralPicturesTest, WhenNothingCanBeFramedTheBoxSaysSoAndTheRunEnds)
+{
+    WriteBytes(pictures / "notes.txt", Bytes(16, 'x'));
+    fs::create_directory(Utf8Path(pictures / "album"));
+
+    const ProgramResult result
+        = Run({.arguments = {pictures / "notes.txt", pictures / "album"}, .answers = "ok"});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    ExpectEndsWithTheBox(result);
+    const std::string text = result.trace.Events("box")[0].Text("text");
+    EXPECT_TRUE(text.starts_with("画像は 1 つも保存しませんでした。\n\n保存しなかったファイル:\nnotes.txt ("))
+        << text;
+    EXPECT_TRUE(text.ends_with("\nalbum (フォルダーです)")) << text;
+    EXPECT_EQ(result.trace.Count("file"), 0u);
+}
+
+TEST_F(SeveralPicturesTest, ARunNeverReplacesAFrameItSavedItself)
+{
+    // Three pictures whose frames share one name; the first one's frame is kept.
+    SavePhotoJpeg(pictures / "p.jpg", 800, 600);
+    SavePhotoJpeg(pictures / "p.JPEG", 400, 300);
+    SavePhotoBitmap(pictures / "p.bmp", 300, 400);
+    const std::string output = pictures / (Prefix + "p.jpg");
+    ASSERT_EQ(Run({.arguments = {pictures / "p.jpg"}, .answers = "ok"}).exitStatus, 0);
+    const Bytes alone = ReadBytes(output);
+    WriteBytes(output, {7, 7, 7}); // an earlier run's output is replaced as always
+
+    const ProgramResult result
+        = Run({.arguments = {pictures / "p.jpg", pictures / "p.JPEG", pictures / "p.bmp"},
+            .answers = "ok",
+            .answerDelayMs = 3000});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    ExpectEndsWithTheBox(result);
+    EXPECT_EQ(result.trace.Count("file"), 1u);
+    EXPECT_TRUE(ReadBytes(output) == alone) << "not the first picture's frame";
+    EXPECT_EQ(result.trace.Events("box")[0].Text("text"),
+        "1 個の画像をTessaro形式で保存しました。\n2 個のファイルは保存しませんでした。\n\n"
+        "保存したファイル:\nTessaro(OS9) ～ p.jpg (587 x 571)\n\n保存しなかったファイル:\n"
+        "p.JPEG (Tessaro(OS9) ～ p.jpg は p.jpg から保存したばかりです)\n"
+        "p.bmp (Tessaro(OS9) ～ p.jpg は p.jpg から保存したばかりです)");
+}
+
+TEST_F(SeveralPicturesTest, ClosingTheWindowCancelsTheRestAndTheBoxSaysSo)
+{
+    std::vector<std::string> arguments;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+        SavePhotoJpeg(pictures / name, 80, 60);
+        arguments.push_back(pictures / name);
+    }
+    // Each small picture slides in for about 400 ms: the close comes during the second one's slide.
+    const ProgramResult result = Run({.arguments = arguments, .answers = "ok", .closeAtMs = 600});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    ExpectEndsWithTheBox(result);
+    EXPECT_EQ(result.trace.Count("file"), 1u);
+    EXPECT_EQ(result.trace.Events("box")[0].Text("text"),
+        "1 個の画像をTessaro形式で保存しました。\n3 個のファイルは保存しませんでした。\n\n"
+        "保存したファイル:\nTessaro(OS9) ～ a.jpg (47 x 31)\n\n保存しなかったファイル:\n"
+        "b.jpg (ウィンドウが閉じられたので中止しました)\nc.jpg (ウィンドウが閉じられたので中止しました)\n"
+        "d.jpg (ウィンドウが閉じられたので中止しました)");
+    EXPECT_FALSE(fs::exists(Utf8Path(pictures / (Prefix + "b.jpg"))));
+}
+
+TEST_F(SeveralPicturesTest, TheBoxListsAFewFilesAndCountsTheRest)
+{
+    std::vector<std::string> arguments;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        SavePhotoJpeg(pictures / name, 40, 30);
+        arguments.push_back(pictures / name);
+    }
+    for (int i = 0; i < 79; ++i) {
+        const std::string name = pictures / ("notes" + std::to_string(i) + ".txt");
+        WriteBytes(name, Bytes(4, 'x'));
+        arguments.push_back(name);
+    }
+
+    const ProgramResult result = Run({.arguments = arguments, .answers = "ok"});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    ExpectEndsWithTheBox(result);
+    const std::string text = result.trace.Events("box")[0].Text("text");
+    EXPECT_TRUE(text.starts_with(
+        "2 個の画像をTessaro形式で保存しました。\n79 個のファイルは保存しませんでした。\n\n"
+        "保存したファイル:\nTessaro(OS9) ～ a.jpg (17 x 1)\nTessaro(OS9) ～ b.jpg (17 x 1)\n\n"
+        "保存しなかったファイル:\nnotes0.txt ("))
+        << text;
+    EXPECT_TRUE(text.ends_with(")\nnotes9.txt (Kelvane が読める画像ではありません)\n(ほか 69 件)")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18) << "twelve files and the count of the rest";
 }
 
 } // namespace

@@ -35,6 +35,7 @@ struct DesktopRun {
     std::vector<std::string> arguments;
     std::optional<std::string> answers;
     bool display = true;
+    std::optional<std::string> path; // PATH, when not the test's own
 };
 
 // A child run of the program with an explicit environment; Finish() collects what it left.
@@ -55,8 +56,10 @@ public:
         if (run.answers)
             environment.push_back("KELVANE_ANSWERS=" + *run.answers);
         for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
+            if (const char* value = std::getenv(name); value && !(run.path && name == std::string("PATH")))
                 environment.push_back(std::string(name) + "=" + value);
+        if (run.path)
+            environment.push_back("PATH=" + *run.path);
         if (const char* display = std::getenv("DISPLAY"); display && run.display)
             environment.push_back(std::string("DISPLAY=") + display);
 
@@ -181,6 +184,24 @@ TEST_F(ProgramOnXvfbTest, WithoutAFileShowsBothBoxesAndEnds)
     }
 }
 
+// A desktop without any opener for the page: the user is told where the page is.
+TEST_F(ProgramOnXvfbTest, WhenNoOpenerCanOpenThePageABoxGivesItsPath)
+{
+    TempFolder emptyPath;
+    DesktopRun run {"qt", {}, "ok,yes,ok"};
+    run.path = emptyPath.Path().string();
+    const ProgramResult result = RunToEnd(run, scratch);
+
+    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+    const auto boxes = result.trace.Events("box");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(result.trace.Count("open"), 1u);
+    EXPECT_EQ(boxes[2].Text("kind"), "error");
+    const std::string text = boxes[2].Text("text");
+    EXPECT_TRUE(text.starts_with("インフォメーションのページを開けませんでした。ブラウザーで /")) << text;
+    EXPECT_NE(text.find("/kelvane-info.html を開いてください."), std::string::npos) << text;
+}
+
 TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
 {
     TempFolder folder;
@@ -204,6 +225,42 @@ TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     EXPECT_EQ(result.trace.Count("file"), 0u);
     EXPECT_EQ(result.trace.Count("box"), 0u);
     EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string> {"cat.jpg"});
+}
+
+// With many files, the closing box still fits the screen: it lists a few and counts the rest.
+TEST_F(ProgramOnXvfbTest, TheClosingBoxOfManyFilesFitsTheScreen)
+{
+    TempFolder folder;
+    std::vector<std::string> arguments;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        test::SavePhotoJpeg(folder / name, 40, 30);
+        arguments.push_back(folder / name);
+    }
+    for (int i = 0; i < 79; ++i) {
+        arguments.push_back(folder / ("notes" + std::to_string(i) + ".txt"));
+        std::ofstream(arguments.back()) << "x";
+    }
+    // Nobody answers: the box stands until the test closes it.
+    RunningProgram program({"qt", arguments, std::nullopt}, scratch);
+    test::XClient screen;
+    ASSERT_TRUE(screen.Connected());
+    std::optional<xcb_window_t> box;
+    for (int round = 0; round < 6000 && !box; ++round) {
+        box = screen.FindWindow("Kelvane");
+        if (!box)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(box.has_value());
+    const auto [left, top, width, height] = screen.Geometry(*box);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + height, test::XvfbServer::ScreenHeight) << "the box reaches past the screen's bottom";
+    EXPECT_LE(left + width, test::XvfbServer::ScreenWidth);
+    screen.SendCloseRequest(*box);
+
+    const ProgramResult result = program.Finish();
+    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+    ASSERT_EQ(result.trace.Count("box"), 1u);
+    EXPECT_NE(result.trace.Events("box")[0].Text("text").find("(ほか 69 件)"), std::string::npos);
 }
 
 TEST(ProgramWithoutDisplayTest, AskingForTheDesktopWithoutADisplayExitsOneWithAMessage)

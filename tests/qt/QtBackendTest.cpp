@@ -265,6 +265,25 @@ TEST_F(QtBackendTest, ClosingABoxByItsCloseBoxAnswersTwo)
     EXPECT_EQ(WaitForBoxAnswer(*backend, box), BoxClosedResult);
 }
 
+// A box is a window of its own, with a taskbar entry, above other programs' windows.
+TEST_F(QtBackendTest, ABoxHasATaskbarEntryAndStaysAboveOtherWindows)
+{
+    m_environment.Unset("KELVANE_ANSWERS");
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    const BoxId box = backend->OpenBox(Confirmation());
+    test::XClient screen;
+    std::optional<xcb_window_t> native;
+    ASSERT_TRUE(Pump(*backend, [&] { return (native = screen.FindWindow("確認")).has_value(); }));
+    EXPECT_FALSE(screen.TransientForAnother(*native));
+    const auto states = screen.AtomNames(*native, "_NET_WM_STATE");
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
+    EXPECT_EQ(screen.AtomNames(*native, "_NET_WM_WINDOW_TYPE"),
+        std::vector<std::string> {"_NET_WM_WINDOW_TYPE_NORMAL"});
+    backend->PressBoxButton(box, 0);
+    WaitForBoxAnswer(*backend, box);
+}
+
 TEST_F(QtBackendTest, ScriptedUserClosesAWindowLeftStanding)
 {
     m_environment.Set("KELVANE_ANSWERS", "ok");
@@ -279,29 +298,68 @@ TEST_F(QtBackendTest, ScriptedUserClosesAWindowLeftStanding)
     EXPECT_EQ(events[0].window, window);
 }
 
+// Stand-in openers on PATH: each records how many arguments it got and the first one, and ends
+// with its status.
+class StandInOpeners {
+public:
+    StandInOpeners(test::ScopedEnvironment& environment, int xdgOpenStatus, int gioStatus)
+    {
+        Write("xdg-open", xdgOpenStatus);
+        Write("gio", gioStatus);
+        environment.Set("PATH", m_folder.Path().string() + ":" + std::getenv("PATH"));
+    }
+    // What the opener was given: "COUNT\nFIRST", or "" when it was not started.
+    std::string Given(const char* opener) const
+    {
+        std::ifstream recorded(m_folder / (std::string(opener) + ".given"));
+        std::stringstream text;
+        text << recorded.rdbuf();
+        return text.str();
+    }
+
+private:
+    void Write(const char* name, int status)
+    {
+        const std::string script = m_folder / name;
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '" << script << ".given'\nexit "
+                              << status << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+
+    test::TempFolder m_folder;
+};
+
 TEST_F(QtBackendTest, HandsTheAddressToTheOpenerAsOneArgumentWithoutAShell)
 {
-    // A stand-in opener on PATH that records how many arguments it got and the first one.
-    test::TempFolder folder;
-    const std::string record = folder / "arguments";
-    {
-        std::ofstream opener(folder / "xdg-open");
-        opener << "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '" << record << ".part' && mv '" << record
-               << ".part' '" << record << "'\n";
-    }
-    std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
-    m_environment.Set("PATH", folder.Path().string() + ":" + std::getenv("PATH"));
+    StandInOpeners openers(m_environment, 0, 0);
     auto backend = Start();
     ASSERT_TRUE(backend);
 
     const std::string address = "http://www.example.com/info.php?pf=w&sn=my kelvane;$(touch gone)'\"";
-    backend->OpenAddress(address);
-    ASSERT_TRUE(Pump(*backend, [&] { return std::filesystem::exists(record); }));
-    std::ifstream recorded(record);
-    std::stringstream text;
-    text << recorded.rdbuf();
-    EXPECT_EQ(text.str(), "1\n" + address);
+    EXPECT_TRUE(backend->OpenAddress(address, ""));
+    EXPECT_EQ(openers.Given("xdg-open"), "1\n" + address);
+    EXPECT_EQ(openers.Given("gio"), "") << "the first opener had it";
     EXPECT_FALSE(std::filesystem::exists("gone"));
+    // The program's own page goes as its file: GNOME's opener would take the query for part of
+    // the file's name.
+    EXPECT_TRUE(backend->OpenAddress(
+        "file:///opt/k%20v/kelvane-info.html?pf=w&sn=kelvane", "/opt/k v/kelvane-info.html"));
+    EXPECT_EQ(openers.Given("xdg-open"), "1\n/opt/k v/kelvane-info.html");
+}
+
+TEST_F(QtBackendTest, TriesTheNextOpenerAndSaysWhenNoneCouldOpen)
+{
+    {
+        StandInOpeners openers(m_environment, 4, 0);
+        auto backend = Start();
+        ASSERT_TRUE(backend);
+        EXPECT_TRUE(backend->OpenAddress("file:///p/kelvane-info.html", "/p/kelvane-info.html"));
+        EXPECT_EQ(openers.Given("gio"), "2\nopen");
+    }
+    StandInOpeners openers(m_environment, 4, 2);
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    EXPECT_FALSE(backend->OpenAddress("file:///p/kelvane-info.html", "/p/kelvane-info.html"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -139,6 +140,42 @@ public:
         xcb_send_event(
             m_connection.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(m_connection.get());
+    }
+
+    // The names of the atoms a property lists (_NET_WM_STATE, _NET_WM_WINDOW_TYPE).
+    std::vector<std::string> AtomNames(xcb_window_t window, const char* property)
+    {
+        const std::string value = Property(window, Atom(property));
+        std::vector<std::string> names;
+        for (std::size_t at = 0; at + 4 <= value.size(); at += 4) {
+            xcb_atom_t atom;
+            std::memcpy(&atom, value.data() + at, 4);
+            std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
+                xcb_get_atom_name_reply(
+                    m_connection.get(), xcb_get_atom_name(m_connection.get(), atom), nullptr),
+                &std::free);
+            if (name)
+                names.emplace_back(xcb_get_atom_name_name(name.get()),
+                    std::size_t(xcb_get_atom_name_name_length(name.get())));
+        }
+        return names;
+    }
+
+    // Whether the window names another one in WM_TRANSIENT_FOR (and so has no taskbar entry of its own).
+    bool TransientForAnother(xcb_window_t window)
+    {
+        return !Property(window, Atom("WM_TRANSIENT_FOR")).empty();
+    }
+
+    // The window's outer rectangle on the screen: left, top, width, height.
+    std::array<int, 4> Geometry(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(m_connection.get(), xcb_get_geometry(m_connection.get(), window), nullptr),
+            &std::free);
+        if (!geometry)
+            return {0, 0, 0, 0};
+        return {geometry->x, geometry->y, geometry->width, geometry->height};
     }
 
 private:

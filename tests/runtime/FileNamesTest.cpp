@@ -164,7 +164,7 @@ protected:
     const std::filesystem::path& m_folder = m_temporary.Path();
 };
 
-TEST_F(FileExistsTest, FindsFilesButNotFoldersDisregardingTrailingSpaces)
+TEST_F(FileExistsTest, FindsFilesButNotFoldersDisregardingTheSystemsTrailingSpaces)
 {
     const struct {
         std::string name;
@@ -172,9 +172,12 @@ TEST_F(FileExistsTest, FindsFilesButNotFoldersDisregardingTrailingSpaces)
     } cases[] = {
         {In("cat.jpg"), true},
         {In("cat.jpg "), true},
-        {In("cat.jpg   "), true},
+        // Only Windows disregards every trailing space; POSIX drops only the one that follows
+        // each joined argument.
+        {In("cat.jpg   "), kv::test::OnWindows},
         // A name that really ends in a space is found as given (POSIX only: see SetUp).
         {In("spaced.jpg "), !kv::test::OnWindows},
+        {In("spaced.jpg  "), !kv::test::OnWindows},
         {In("spaced.jpg"), false},
         {In("cat.jp"), false},
         {In(" cat.jpg"), false},

@@ -113,7 +113,7 @@ public:
         m_events.push_back({BackendEvent::Kind::CloseRequested, window});
     }
     void Beep(unsigned) override { }
-    void OpenAddress(const std::string&) override { }
+    bool OpenAddress(const std::string&, const std::string&) override { return true; }
 
 private:
     std::vector<BackendEvent> m_events;

@@ -37,7 +37,7 @@ public:
     void PressBoxButton(BoxId, std::optional<std::size_t>) override { }
     void ClickCloseBox(WindowId) override { }
     void Beep(unsigned) override { }
-    void OpenAddress(const std::string&) override { }
+    bool OpenAddress(const std::string&, const std::string&) override { return true; }
 };
 
 std::string ReadFile(const std::filesystem::path& path)

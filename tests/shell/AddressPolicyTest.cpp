@@ -108,7 +108,11 @@ TEST(AddressPolicy, TheOwnPageCountsEvenWhenItIsMissing)
 // A headless backend that keeps what it was asked to open.
 class AddressRecorder : public HeadlessBackend {
 public:
-    void OpenAddress(const std::string& address) override { opened.push_back(address); }
+    bool OpenAddress(const std::string& address, const std::string&) override
+    {
+        opened.push_back(address);
+        return true;
+    }
     std::vector<std::string> opened;
 };
 

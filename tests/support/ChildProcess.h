@@ -44,6 +44,9 @@ public:
     // Waits for the program's end: its exit status, or nothing when it was ended by a signal or an
     // exception, or never started. Ending() then says how it ended.
     std::optional<int> Wait();
+    // The same, waiting at most `milliseconds`: a program still running then is killed (the test
+    // found it hanging), nothing is returned and Ending() says so.
+    std::optional<int> WaitAtMost(int milliseconds);
     const std::string& Ending() const { return m_ending; }
 
 private:

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,23 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options)
 std::uint32_t ChildProcess::ProcessId() const
 {
     return std::uint32_t(m_process);
+}
+
+std::optional<int> ChildProcess::WaitAtMost(int milliseconds)
+{
+    for (int waited = 0; m_process != 0 && waited < milliseconds; waited += 10) {
+        siginfo_t info {};
+        if (::waitid(P_PID, id_t(m_process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+            return Wait();
+        ::usleep(10'000);
+    }
+    if (m_process == 0)
+        return m_status;
+    ::kill(pid_t(m_process), SIGKILL);
+    Wait();
+    m_status.reset();
+    m_ending = "still running after " + std::to_string(milliseconds) + " ms, killed";
+    return m_status;
 }
 
 std::optional<int> ChildProcess::Wait()

@@ -131,6 +131,12 @@ std::uint32_t ChildProcess::ProcessId() const
     return std::uint32_t(m_process);
 }
 
+// A run under node has ended when the constructor returns.
+std::optional<int> ChildProcess::WaitAtMost(int)
+{
+    return Wait();
+}
+
 std::optional<int> ChildProcess::Wait()
 {
     m_process = 0;

@@ -114,6 +114,20 @@ std::uint32_t ChildProcess::ProcessId() const
     return m_process ? std::uint32_t(::GetProcessId(reinterpret_cast<HANDLE>(m_process))) : 0;
 }
 
+std::optional<int> ChildProcess::WaitAtMost(int milliseconds)
+{
+    if (m_process == 0)
+        return m_status;
+    const HANDLE process = reinterpret_cast<HANDLE>(m_process);
+    if (::WaitForSingleObject(process, DWORD(milliseconds)) != WAIT_TIMEOUT)
+        return Wait();
+    ::TerminateProcess(process, 0xDEAD);
+    Wait();
+    m_status.reset();
+    m_ending = "still running after " + std::to_string(milliseconds) + " ms, killed";
+    return m_status;
+}
+
 std::optional<int> ChildProcess::Wait()
 {
     if (m_process == 0)

@@ -24,9 +24,11 @@ struct ProgramRun {
     std::string screen = "1024x768";
     std::optional<std::string> answers; // unset: every box takes its cancel button
     std::optional<int> answerDelayMs;
+    std::optional<int> closeAtMs; // the user clicks the shown window's close box at this time
     std::filesystem::path workingFolder; // empty: the test's own
     std::string program = KELVANE_PROGRAM;
     std::string backend = "headless";
+    std::vector<std::string> environment; // more NAME=VALUE settings
 };
 
 struct ProgramResult {
@@ -53,12 +55,15 @@ inline ChildProcess StartProgram(const ProgramRun& run, const std::filesystem::p
         environment.push_back("KELVANE_ANSWERS=" + *run.answers);
     if (run.answerDelayMs)
         environment.push_back("KELVANE_ANSWER_DELAY_MS=" + std::to_string(*run.answerDelayMs));
+    if (run.closeAtMs)
+        environment.push_back("KELVANE_CLOSE_AT_MS=" + std::to_string(*run.closeAtMs));
     // Passed through so that sanitizer builds and font look-up behave as in the test itself; a
     // Windows program also needs its system folders and its temporary folder.
     for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "SystemRoot",
              "windir", "SystemDrive", "TEMP", "TMP", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "ComSpec"})
         if (const char* value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
 
     return ChildProcess({.program = run.program,
         .arguments = run.arguments,

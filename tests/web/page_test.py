@@ -270,11 +270,11 @@ class BadInputTest(PageCase):
     def test_a_file_that_cannot_be_framed_gets_one_error_box_and_no_download(self):
         png = bytes.fromhex('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489')
         cases = [
-            ('notes.png', png, 'ファイル /pictures/notes.png は BMP または JPEG の画像ではありません'),
+            ('notes.txt', png, 'ファイル /pictures/notes.txt は Kelvane が読める画像ではありません'),
             ('photos', None, '/pictures/photos はフォルダーです'),
-            # Pictures that cannot be read get the reader's own error.
-            ('fake.jpg', png, 'JPEG エラー'),
-            ('empty.jpg', b'', 'JPEG エラー'),
+            # Pictures that cannot be read get the reader's own error; an empty one holds nothing.
+            ('fake.jpg', b'\x00' * 64, 'JPEG エラー'),
+            ('empty.jpg', b'', '画像のデータが途中で終わっているか、壊れています'),
         ]
         browser = self.open()
         for name, data, words in cases:

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,8 +239,8 @@ TEST(ProgramOnWin32, WithoutAFileShowsBothBoxesAndOpensTheInformationPageOnceOnY
             EXPECT_NE(address.find("/kelvane-info.html?pf=w&sn=kelvane"), std::string::npos) << address;
             const auto started = browser.Opened(1);
             ASSERT_EQ(started.size(), 1u);
-            EXPECT_TRUE(started[0].starts_with("1\nfile:///")) << started[0];
-            EXPECT_TRUE(started[0].ends_with("/kelvane-info.html")) << started[0];
+            EXPECT_TRUE(started[0].starts_with("1\n")) << started[0];
+            EXPECT_TRUE(started[0].ends_with("kelvane-info.html")) << started[0];
         }
     }
     // Neither the run that said no nor the headless runs started anything.
@@ -268,6 +269,202 @@ TEST(ProgramOnWin32, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     EXPECT_EQ(result.trace.Count("file"), 0u);
     EXPECT_EQ(result.trace.Count("box"), 0u);
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string> {"cat.jpg"});
+}
+
+// The program's open box (the dialog class), once there is one.
+HWND OpenBox(std::uint32_t processId)
+{
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } wanted {processId, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM argument) {
+            auto& search = *reinterpret_cast<Search*>(argument);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t className[32] = {};
+            ::GetClassNameW(window, className, 32);
+            if (owner == search.processId && std::wstring(className) == L"#32770"
+                && ::IsWindowVisible(window)) {
+                search.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    return wanted.found;
+}
+
+// A point on the window's caption, left of its close box, once that point is on the screen.
+std::optional<POINT> CaptionPointOnScreen(HWND window)
+{
+    RECT outer {};
+    POINT client {0, 0};
+    if (!::GetWindowRect(window, &outer) || !::ClientToScreen(window, &client))
+        return std::nullopt;
+    const POINT point {outer.left + (outer.right - outer.left) / 3, (outer.top + client.y) / 2};
+    const int margin = 8;
+    if (point.x < margin || point.y < margin || point.x >= ::GetSystemMetrics(SM_CXSCREEN) - margin
+        || point.y >= ::GetSystemMetrics(SM_CYSCREEN) - margin)
+        return std::nullopt;
+    return point;
+}
+
+void SendMouseButton(DWORD flags)
+{
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    ::SendInput(1, &input, sizeof input);
+}
+
+bool ThreadInSystemLoop(DWORD thread)
+{
+    GUITHREADINFO info {};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(thread, &info) && (info.flags & (GUI_INMOVESIZE | GUI_INMENUMODE));
+}
+
+template <typename Found> auto WaitFor(Found found, int milliseconds) -> decltype(found())
+{
+    for (int waited = 0; waited < milliseconds; waited += 5) {
+        if (auto result = found())
+            return result;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return found();
+}
+
+// The user presses a mouse button on the caption while the window slides in (the left one
+// drags, the right one is the system menu's), holds it while the rest of the run goes on, and
+// lets go once the completion box is up. The run must still end by itself once that box is
+// answered, however the window was held.
+TEST(ProgramOnWin32, RunEndsAfterItsBoxWhenTheCaptionWasHeldDuringTheSlide)
+{
+    const struct {
+        const char* button;
+        DWORD down, up;
+    } buttons[] = {
+        {"left", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
+        {"right", MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP},
+    };
+    TempFolder folder, scratch;
+    SavePhotoJpeg(folder / "a.jpg", 800, 600);
+    SavePhotoBitmap(folder / "b.bmp", 300, 200);
+    SavePhotoJpeg(folder / "c.jpg", 640, 480);
+    const std::vector<std::string> runs[]
+        = {{folder / "a.jpg"}, {folder / "a.jpg", folder / "b.bmp", folder / "c.jpg"}};
+    for (const auto& button : buttons) {
+        for (const auto& pictures : runs) {
+            SCOPED_TRACE(
+                std::string(button.button) + " button, " + std::to_string(pictures.size()) + " picture(s)");
+            ProgramRun run = DesktopRun("win32", pictures, "ok");
+            run.answerDelayMs = 1500;
+            ChildProcess program = StartProgram(run, scratch.Path());
+            ASSERT_TRUE(program.Started()) << program.Ending();
+            const HWND window = WaitFor([&] { return VisibleWindow(program.ProcessId()); }, 30'000);
+            ASSERT_TRUE(window);
+            const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+            const auto caption = WaitFor([&] { return CaptionPointOnScreen(window); }, 10'000);
+            ASSERT_TRUE(caption);
+            ::SetCursorPos(caption->x, caption->y);
+            SendMouseButton(button.down);
+            if (button.down == MOUSEEVENTF_LEFTDOWN)
+                EXPECT_TRUE(WaitFor([&] { return ThreadInSystemLoop(thread); }, 2000)) << "no move loop";
+            const HWND box = WaitFor([&] { return OpenBox(program.ProcessId()); }, 30'000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            SendMouseButton(button.up);
+            EXPECT_TRUE(box) << "no box while the caption was held";
+
+            const std::optional<int> status = program.WaitAtMost(20'000);
+            EXPECT_EQ(status, 0) << program.Ending();
+            const ProgramResult result = FinishProgram(program, scratch.Path());
+            const auto boxes = result.trace.Events("box");
+            EXPECT_EQ(result.trace.Count("file"), pictures.size());
+            ASSERT_FALSE(result.trace.entries.empty());
+            EXPECT_EQ(result.trace.entries.back().Event(), "exit");
+            // A tick or two after the answer.
+            if (boxes.size() == 1)
+                EXPECT_LT(result.trace.entries.back().Time(), boxes[0].Time() + 1000);
+            else
+                ADD_FAILURE() << boxes.size() << " boxes";
+        }
+    }
+}
+
+// The test's own windows' messages, as their program's loop would handle them.
+void PumpTestMessages()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void SendKey(WORD key)
+{
+    INPUT inputs[2] {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+    }
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, inputs, sizeof inputs[0]);
+}
+
+// The user types into another program (an editor of the test's own) while the pictures slide in.
+// The box that comes at the end can be found on the taskbar or over a shown window of the
+// program, stays on top, and does not take the keys typed into the editor: an Enter there is a
+// new line in the editor, and the box waits for its own answer.
+TEST(ProgramOnWin32, BoxCanBeFoundAndLeavesTheKeysOfAnotherProgramAlone)
+{
+    TempFolder folder, scratch;
+    SavePhotoJpeg(folder / "a.jpg", 320, 240);
+    SavePhotoBitmap(folder / "b.bmp", 300, 200);
+    const std::vector<std::string> runs[] = {{folder / "a.jpg"}, {folder / "a.jpg", folder / "b.bmp"}};
+    for (const auto& pictures : runs) {
+        SCOPED_TRACE(std::to_string(pictures.size()) + " picture(s)");
+        const HWND editor = ::CreateWindowExW(0, L"EDIT", L"",
+            WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 600, 500, 200, 100, nullptr,
+            nullptr, nullptr, nullptr);
+        ASSERT_TRUE(editor);
+        ProgramRun run = DesktopRun("win32", pictures, "ok");
+        run.answerDelayMs = 2500;
+        ChildProcess program = StartProgram(run, scratch.Path());
+        ASSERT_TRUE(program.Started()) << program.Ending();
+        // Once the program's window is up, the user clicks into the editor; from then on the
+        // editor keeps the foreground, and its messages are read here.
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindow(program.ProcessId()); }, 30'000));
+        ::SetForegroundWindow(editor);
+        ::SetFocus(editor);
+        const HWND box = WaitFor(
+            [&] {
+                PumpTestMessages();
+                return OpenBox(program.ProcessId());
+            },
+            30'000);
+        ASSERT_TRUE(box);
+        const HWND owner = ::GetWindow(box, GW_OWNER);
+        const auto style = DWORD(::GetWindowLongPtrW(box, GWL_EXSTYLE));
+        EXPECT_TRUE(owner ? ::IsWindowVisible(owner) != FALSE : (style & WS_EX_APPWINDOW) != 0);
+        EXPECT_TRUE(style & WS_EX_TOPMOST);
+        EXPECT_EQ(::GetForegroundWindow(), editor);
+
+        SendKey(VK_RETURN);
+        for (int round = 0; round < 40; ++round) {
+            PumpTestMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(::GetWindowTextLengthW(editor), 2) << "the Enter did not reach the editor";
+        EXPECT_EQ(OpenBox(program.ProcessId()), box) << "the Enter answered the box";
+
+        EXPECT_EQ(program.WaitAtMost(20'000), 0) << program.Ending();
+        const ProgramResult result = FinishProgram(program, scratch.Path());
+        EXPECT_EQ(result.trace.Count("file"), pictures.size());
+        ::DestroyWindow(editor);
+    }
 }
 
 } // namespace

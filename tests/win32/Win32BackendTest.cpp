@@ -216,20 +216,23 @@ TEST(Win32Backend, HandsTheAddressToTheShellAsOneArgument)
     if (!browser.Ready())
         GTEST_SKIP() << "a real browser would start: only Wine's can be stood in for";
     test::TempFolder folder;
-    const std::string page = folder / "kelvane-info.html";
+    // A folder with a Japanese name, as the installer's default folder has under a Japanese
+    // account name.
+    std::filesystem::create_directory(test::Utf8Path(folder / "写真"));
+    const std::string page = folder / "写真/kelvane-info.html";
     std::ofstream(test::Utf8Path(page)) << "<!DOCTYPE html>";
     Win32Backend backend;
 
-    backend.OpenAddress("https://example.com/kelvane?page=1&lang=ja");
-    backend.OpenAddress("HTTP://example.com/upper");
-    backend.OpenAddress(FileAddress(page, PathStyle::Windows) + "?pf=w&sn=kelvane");
+    EXPECT_TRUE(backend.OpenAddress("https://example.com/kelvane?page=1&lang=ja", ""));
+    EXPECT_TRUE(backend.OpenAddress("HTTP://example.com/upper", ""));
+    EXPECT_TRUE(backend.OpenAddress(FileAddress(page, PathStyle::Windows) + "?pf=w&sn=kelvane", page));
     auto opened = browser.Opened(3);
     std::sort(opened.begin(), opened.end());
     ASSERT_EQ(opened.size(), 3u);
-    // The shell opens a file: address as the file itself, by its type's program: the browser gets
-    // the page's own file address (Wine's, with the system's path), the query left behind.
-    EXPECT_TRUE(opened[0].starts_with("1\nfile:///")) << opened[0];
-    EXPECT_TRUE(opened[0].ends_with("/kelvane-info.html")) << opened[0];
+    // The shell opens the page's file by its type's program: the browser gets the page itself
+    // (in Wine's form), the query left behind.
+    EXPECT_TRUE(opened[0].starts_with("1\n")) << opened[0];
+    EXPECT_TRUE(opened[0].ends_with("kelvane-info.html")) << opened[0];
     // The shell writes the scheme in lower case; the rest arrives as given, in one argument.
     EXPECT_EQ(opened[1], "1\nhttp://example.com/upper");
     EXPECT_EQ(opened[2], "1\nhttps://example.com/kelvane?page=1&lang=ja");

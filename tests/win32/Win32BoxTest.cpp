@@ -149,13 +149,18 @@ TEST(Win32Box, IsOwnedByTheFormWindowAndTakesTheForeground)
     // Enter and Esc reach the box.
     EXPECT_EQ(::GetForegroundWindow(), dialog);
 
-    // Its owner going first does not take the box down with it.
+    // Its owner going first does not take the box down with it; with no form window shown, the
+    // box has a taskbar button of its own rather than a hidden owner, and stays on top.
     backend.DestroyNativeWindow(shown);
     EXPECT_TRUE(::IsWindow(dialog));
-    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), Handle(backend, newest));
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), nullptr);
+    EXPECT_TRUE(DWORD(::GetWindowLongPtrW(dialog, GWL_EXSTYLE)) & WS_EX_APPWINDOW);
+    EXPECT_TRUE(DWORD(::GetWindowLongPtrW(dialog, GWL_EXSTYLE)) & WS_EX_TOPMOST);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
     ::PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_EQ(WaitForAnswer(backend, box), 1);
     backend.DestroyNativeWindow(hidden);
+    backend.DestroyNativeWindow(newest);
     ::DestroyWindow(elsewhere);
 }
 

@@ -14,6 +14,7 @@ HeadlessOptions HeadlessOptions::FromEnvironment()
     options.screen = {ScreenWidthSetting(), ScreenHeightSetting()};
     options.answers = AnswersSetting();
     options.answerDelayMs = AnswerDelaySetting();
+    options.closeAtMs = CloseAtSetting();
     return options;
 }
 
@@ -67,7 +68,7 @@ HeadlessBackend::HeadlessBackend()
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : ScriptedBackend(std::make_unique<HeadlessDesktop>(options.screen),
-        ScriptedUser(std::move(options.answers), options.answerDelayMs))
+        ScriptedUser(std::move(options.answers), options.answerDelayMs, options.closeAtMs))
 {
 }
 

@@ -18,6 +18,7 @@ struct HeadlessOptions {
     ScreenSize screen {1024, 768};
     std::vector<ScriptedAnswer> answers; // empty: each box's cancel button
     std::int64_t answerDelayMs = 500;
+    std::optional<std::int64_t> closeAtMs; // none: no close-box click at a set time
 
     // From KELVANE_SCREEN, KELVANE_ANSWERS and KELVANE_ANSWER_DELAY_MS.
     static HeadlessOptions FromEnvironment();
@@ -48,7 +49,7 @@ public:
     void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned) override { }
-    void OpenAddress(const std::string&) override { }
+    bool OpenAddress(const std::string&, const std::string&) override { return true; }
 
 private:
     ScreenSize m_screen;

@@ -50,6 +50,11 @@ AnswerBox::AnswerBox(const BoxRequest& request)
     setDefaultButton(static_cast<QPushButton*>(m_buttons[std::size_t(request.defaultButton)].first));
     setEscapeButton(m_buttons[std::size_t(request.cancelButton)].first);
     setWindowModality(Qt::ApplicationModal);
+    // A window of its own rather than a dialog transient for the program's hidden window: it then
+    // has a taskbar entry, and it stays above other programs' windows as the framed window does,
+    // so that it is never lost behind them.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+        | Qt::WindowStaysOnTopHint);
 }
 
 int AnswerBox::Answer() const

@@ -176,11 +176,36 @@ void QtBackend::Beep(unsigned)
     QApplication::beep();
 }
 
-void QtBackend::OpenAddress(const std::string& address)
+// One argument to the desktop's opener, never through a shell. A local page goes as its file:
+// GNOME's opener (gio) takes the query of a file: address for part of the file's name. The first
+// opener that starts and does not fail has it; one still running after a while (a browser that
+// the opener runs in its place) has it too, and is left to run.
+bool QtBackend::OpenAddress(const std::string& address, const std::string& localFile)
 {
-    // One argument to the desktop's opener, never through a shell. A failure is not reported.
-    QProcess::startDetached(
-        QStringLiteral("xdg-open"), {QString::fromUtf8(address.data(), qsizetype(address.size()))});
+    const std::string& target = localFile.empty() ? address : localFile;
+    const QString argument = QString::fromUtf8(target.data(), qsizetype(target.size()));
+    const std::pair<QString, QStringList> openers[] = {
+        {QStringLiteral("xdg-open"), {argument}},
+        {QStringLiteral("gio"), {QStringLiteral("open"), argument}},
+    };
+    for (const auto& [program, arguments] : openers) {
+        auto* opener = new QProcess;
+        opener->setProgram(program);
+        opener->setArguments(arguments);
+        opener->setStandardInputFile(QProcess::nullDevice());
+        opener->start();
+        if (!opener->waitForStarted(5000)) {
+            delete opener;
+            continue;
+        }
+        if (!opener->waitForFinished(10000))
+            return true; // never freed: freeing it would end the opener
+        const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        delete opener;
+        if (opened)
+            return true;
+    }
+    return false;
 }
 
 ClientWindow& QtBackend::Window(WindowId window)

@@ -50,7 +50,7 @@ public:
     void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned type) override;
-    void OpenAddress(const std::string& address) override;
+    bool OpenAddress(const std::string& address, const std::string& localFile) override;
 
 private:
     ClientWindow& Window(WindowId window);

@@ -288,9 +288,12 @@ void WebBackend::Beep(unsigned type)
     KelvaneBeep(type);
 }
 
-void WebBackend::OpenAddress(const std::string& address)
+// The page opens the program's own page from its own folder, query and all: the browser can
+// pass it, so the local file is not needed.
+bool WebBackend::OpenAddress(const std::string& address, const std::string&)
 {
     KelvaneOpenAddress(address.c_str());
+    return true;
 }
 
 void WebBackend::OfferSavedFile(const std::string& path)

@@ -40,7 +40,7 @@ public:
     void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned type) override;
-    void OpenAddress(const std::string& address) override;
+    bool OpenAddress(const std::string& address, const std::string& localFile) override;
     void OfferSavedFile(const std::string& path) override;
 };
 

@@ -5,7 +5,6 @@
 #include "platform/backend/win32/BoxWindow.h"
 
 #include "platform/backend/win32/Dpi.h"
-#include "platform/backend/win32/SystemLoopTimer.h"
 
 #include "platform/runtime/WideText.h"
 
@@ -48,28 +47,40 @@ Measures ScaledMeasures(UINT dpi)
     return measures;
 }
 
-// The system lets a program take the foreground only in some cases; when the user clicked another
-// program during the slide, it refuses, and Enter and Esc would go to that program. Joining the
-// foreground window's input for a moment is the accepted way for a box the user is waiting for.
-void BringToForeground(HWND window)
+// Whether the user is with this program now: its window has the foreground, or no window has.
+// Only then may a box take the foreground; otherwise the user is typing into another program,
+// whose keys must not answer the box.
+bool ForegroundIsOurs()
 {
-    ::SetForegroundWindow(window);
-    if (::GetForegroundWindow() == window)
-        return;
-    const DWORD ourThread = ::GetCurrentThreadId();
     const HWND foreground = ::GetForegroundWindow();
-    const DWORD foregroundThread = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : 0;
-    const bool attached = foregroundThread && foregroundThread != ourThread
-        && ::AttachThreadInput(ourThread, foregroundThread, TRUE);
-    ::BringWindowToTop(window);
-    ::SetForegroundWindow(window);
-    if (attached)
-        ::AttachThreadInput(ourThread, foregroundThread, FALSE);
-    // Still refused: at least the taskbar says that something waits for the user.
-    if (::GetForegroundWindow() != window) {
-        FLASHWINFO flash {sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
-        ::FlashWindowEx(&flash);
+    DWORD process = 0;
+    return !foreground
+        || (::GetWindowThreadProcessId(foreground, &process) && process == ::GetCurrentProcessId());
+}
+
+// Shows the box in front, taking the foreground only as the system allows it; when the user is
+// elsewhere the box waits unactivated and its taskbar entry flashes until the user comes.
+void ShowInFront(HWND window)
+{
+    if (ForegroundIsOurs()) {
+        ::ShowWindow(window, SW_SHOW);
+        ::SetForegroundWindow(window);
+        if (::GetForegroundWindow() == window)
+            return;
+    } else {
+        ::ShowWindow(window, SW_SHOWNA);
     }
+    FLASHWINFO flash {sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    ::FlashWindowEx(&flash);
+}
+
+// A box without a shown window to stand for has a taskbar entry of its own, so that it can be
+// found (Alt+Tab, the taskbar) and its caption is drawn active when it is.
+void SetOwnWindowOnTaskbar(HWND window, bool onTaskbar)
+{
+    const auto style = DWORD(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    ::SetWindowLongPtrW(
+        window, GWL_EXSTYLE, LONG_PTR(onTaskbar ? style | WS_EX_APPWINDOW : style & ~DWORD(WS_EX_APPWINDOW)));
 }
 
 LPCWSTR StandardIcon(BoxIcon icon)
@@ -126,10 +137,10 @@ HWND CreateControl(
 } // namespace
 
 BoxWindow::BoxWindow(
-    const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer, std::function<void()> runLoop)
+    const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer, SystemLoopTimer& systemLoop)
     : m_request(request)
     , m_onAnswer(std::move(onAnswer))
-    , m_runLoop(std::move(runLoop))
+    , m_systemLoop(systemLoop)
 {
     assert(!request.buttons.empty() && "a box needs at least one button");
     assert(request.defaultButton >= 0 && std::size_t(request.defaultButton) < request.buttons.size());
@@ -142,8 +153,8 @@ BoxWindow::BoxWindow(
         Unbuild();
         throw std::runtime_error("cannot create a message box");
     }
-    ::ShowWindow(m_dialog, SW_SHOW);
-    BringToForeground(m_dialog);
+    SetOwnWindowOnTaskbar(m_dialog, owner == nullptr);
+    ShowInFront(m_dialog);
 }
 
 BoxWindow::~BoxWindow()
@@ -154,8 +165,15 @@ BoxWindow::~BoxWindow()
 
 void BoxWindow::SetOwner(HWND owner)
 {
-    if (m_dialog)
-        ::SetWindowLongPtrW(m_dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    if (!m_dialog)
+        return;
+    ::SetWindowLongPtrW(m_dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    if (owner)
+        return;
+    // The taskbar takes a window's entry when it is shown.
+    ::ShowWindow(m_dialog, SW_HIDE);
+    SetOwnWindowOnTaskbar(m_dialog, true);
+    ShowInFront(m_dialog);
 }
 
 HWND BoxWindow::Owner() const
@@ -168,6 +186,7 @@ void BoxWindow::Close()
     if (!m_dialog)
         return;
     ::SetWindowLongPtrW(m_dialog, DWLP_USER, 0);
+    m_systemLoop.WindowGone(m_dialog);
     ::DestroyWindow(m_dialog);
     m_dialog = nullptr;
 }
@@ -295,7 +314,7 @@ INT_PTR CALLBACK BoxWindow::Procedure(HWND dialog, UINT message, WPARAM wParam, 
     auto* self = reinterpret_cast<BoxWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
     if (!self)
         return FALSE;
-    if (HandleSystemLoopMessage(dialog, message, wParam, self->m_runLoop))
+    if (self->m_systemLoop.HandleMessage(dialog, message, wParam, lParam))
         return TRUE;
     switch (message) {
     case WM_DPICHANGED:

@@ -1,7 +1,8 @@
 // A message box of the Win32 backend: the system's dialog class, message font and standard icons
-// with the platform's caption, text and buttons, opened modeless and owned by the form window it
-// stands for (no taskbar button of its own, above its owner, and a click on the disabled owner
-// flashes it). Its answer is the pressed button's result, or BoxClosedResult for the close box
+// with the platform's caption, text and buttons, opened modeless, always on top, and owned by the
+// shown form window it stands for (no taskbar button of its own, above its owner, and a click on
+// the disabled owner flashes it), or with a taskbar button of its own when no form window is
+// shown. Its answer is the pressed button's result, or BoxClosedResult for the close box
 // and Alt+F4.
 //
 // Why not MessageBoxW: its modal loop is the system's, so the program's timers would stop while
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/win32/SystemLoopTimer.h"
 #include "platform/runtime/Win32Api.h"
 
 #include <cstddef>
@@ -23,10 +25,10 @@ namespace kv {
 
 class BoxWindow {
 public:
-    // Shows the box at once, in front. `onAnswer` runs once, when the box has its answer; `runLoop`
-    // runs the platform's loop while the box's caption is held.
+    // Shows the box at once, in front. `onAnswer` runs once, when the box has its answer;
+    // `systemLoop` runs the platform's loop while the box's caption is held.
     BoxWindow(const BoxRequest& request, HWND owner, std::function<void(int)> onAnswer,
-        std::function<void()> runLoop);
+        SystemLoopTimer& systemLoop);
     ~BoxWindow();
     BoxWindow(const BoxWindow&) = delete;
     BoxWindow& operator=(const BoxWindow&) = delete;
@@ -52,7 +54,7 @@ private:
 
     BoxRequest m_request;
     std::function<void(int)> m_onAnswer;
-    std::function<void()> m_runLoop;
+    SystemLoopTimer& m_systemLoop;
     HWND m_dialog = nullptr;
     HFONT m_font = nullptr;
     std::vector<HWND> m_buttons; // left to right, as the request has them

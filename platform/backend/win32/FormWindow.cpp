@@ -4,8 +4,8 @@
 #include "platform/backend/win32/FormWindow.h"
 
 #include "platform/backend/win32/Dpi.h"
-#include "platform/backend/win32/SystemLoopTimer.h"
 
+#include "platform/runtime/TemporaryFile.h"
 #include "platform/runtime/WideText.h"
 
 #include <algorithm>
@@ -49,11 +49,11 @@ DWORD ExtendedStyleFor(const WindowStyle& style)
 } // namespace
 
 FormWindow::FormWindow(const WindowStyle& style, int clientWidth, int clientHeight,
-    std::function<void()> onCloseRequest, std::function<void()> runLoop)
+    std::function<void()> onCloseRequest, SystemLoopTimer& systemLoop)
     : m_style(StyleFor(style))
     , m_extendedStyle(ExtendedStyleFor(style))
     , m_onCloseRequest(std::move(onCloseRequest))
-    , m_runLoop(std::move(runLoop))
+    , m_systemLoop(systemLoop)
     , m_clientWidth(clientWidth)
     , m_clientHeight(clientHeight)
 {
@@ -72,6 +72,7 @@ FormWindow::~FormWindow()
 {
     // The procedure must not reach this object once it is gone.
     ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+    m_systemLoop.WindowGone(m_window);
     ::DestroyWindow(m_window);
 }
 
@@ -181,7 +182,7 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     auto* self = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self)
         return ::DefWindowProcW(window, message, wParam, lParam);
-    if (HandleSystemLoopMessage(window, message, wParam, self->m_runLoop))
+    if (self->m_systemLoop.HandleMessage(window, message, wParam, lParam))
         return 0;
     switch (message) {
     case WM_CLOSE:
@@ -206,6 +207,11 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
             SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_ENDSESSION:
+        // The session ends once this returns: a save in progress leaves nothing behind.
+        if (wParam)
+            RemovePendingTemporaryFile();
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/win32/SystemLoopTimer.h"
 #include "platform/runtime/Win32Api.h"
 
 #include <cstdint>
@@ -13,9 +14,9 @@ namespace kv {
 
 class FormWindow {
 public:
-    // `runLoop` runs the platform's loop while the system's move loop holds the thread.
+    // `systemLoop` runs the platform's loop while the system's move or menu loop holds the thread.
     FormWindow(const WindowStyle& style, int clientWidth, int clientHeight,
-        std::function<void()> onCloseRequest, std::function<void()> runLoop);
+        std::function<void()> onCloseRequest, SystemLoopTimer& systemLoop);
     ~FormWindow();
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
@@ -44,7 +45,7 @@ private:
     DWORD m_style = 0;
     DWORD m_extendedStyle = 0;
     std::function<void()> m_onCloseRequest;
-    std::function<void()> m_runLoop;
+    SystemLoopTimer& m_systemLoop;
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     // A copy of the last presented pixels, rows packed: WM_PAINT may come at any time.

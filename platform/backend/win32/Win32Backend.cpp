@@ -9,6 +9,7 @@
 
 #include <objbase.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cassert>
@@ -119,7 +120,7 @@ WindowId Win32Backend::CreateNativeWindow(const WindowStyle& style, int clientWi
         [this, id] {
             m_events.push_back({BackendEvent::Kind::CloseRequested, id});
         },
-        [this] { RunSystemLoop(); });
+        m_systemLoopTimer);
     // A window that appears under an open box is as out of reach as the others.
     if (!m_boxes.empty())
         ::EnableWindow(window->Handle(), FALSE);
@@ -167,9 +168,11 @@ void Win32Backend::PresentClient(WindowId window, const PixelView& pixels)
 BoxId Win32Backend::OpenBox(const BoxRequest& request)
 {
     const BoxId id = m_nextBox++;
+    // The box takes the input: a caption or system menu held until now is let go.
+    m_systemLoopTimer.EndAll();
     m_boxes[id] = std::make_unique<BoxWindow>(
         request, static_cast<HWND>(BoxOwner()), [this, id](int result) { OnBoxAnswered(id, result); },
-        [this] { RunSystemLoop(); });
+        m_systemLoopTimer);
     // Disabled once the box is up, so that the activation goes to the box and not elsewhere.
     EnableForms(false);
     return id;
@@ -189,13 +192,12 @@ void Win32Backend::ClickCloseBox(WindowId window)
 
 void* Win32Backend::BoxOwner(WindowId except) const
 {
+    // A hidden window would give the box no taskbar entry and an inactive caption: without a
+    // shown one the box stands on its own.
     HWND owner = nullptr;
-    for (const auto& [id, window] : m_windows) {
-        if (id == except)
-            continue;
-        if (window->Visible() || !owner || !::IsWindowVisible(owner))
+    for (const auto& [id, window] : m_windows)
+        if (id != except && window->Visible())
             owner = window->Handle();
-    }
     return owner;
 }
 
@@ -232,13 +234,26 @@ void Win32Backend::Beep(unsigned type)
     ::MessageBeep(type);
 }
 
-void Win32Backend::OpenAddress(const std::string& address)
+// A local page goes to the shell as its path, in wide characters: a percent-encoded file: address
+// of a folder with a Japanese name is not opened at all. When no program opens .html files (the
+// shell's error 31), the program for web addresses gets the file.
+bool Win32Backend::OpenAddress(const std::string& address, const std::string& localFile)
 {
-    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
-        nullptr, L"open", WideFromUtf8(ShellTarget(address)).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32)
-        std::fprintf(
-            stderr, "kelvane: the browser cannot be started for %s (%d)\n", address.c_str(), int(result));
+    const std::wstring target = WideFromUtf8(localFile.empty() ? ShellTarget(address) : localFile);
+    const auto opened = [](const wchar_t* file, const wchar_t* parameters) {
+        return reinterpret_cast<INT_PTR>(
+                   ::ShellExecuteW(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL))
+            > 32;
+    };
+    if (opened(target.c_str(), nullptr))
+        return true;
+    if (localFile.empty())
+        return false;
+    wchar_t browser[MAX_PATH];
+    DWORD length = MAX_PATH;
+    if (FAILED(::AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L"http", L"open", browser, &length)))
+        return false;
+    return opened(browser, (L"\"" + target + L"\"").c_str());
 }
 
 void* Win32Backend::NativeWindowHandle(WindowId window)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/win32/SystemLoopTimer.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ public:
     void ClickCloseBox(WindowId window) override;
 
     void Beep(unsigned type) override;
-    void OpenAddress(const std::string& address) override;
+    bool OpenAddress(const std::string& address, const std::string& localFile) override;
 
     // The native handle of a window or an open box (HWND), for tests that look at the real thing.
     void* NativeWindowHandle(WindowId window);
@@ -52,7 +53,7 @@ private:
     void PumpMessages();
     void OnBoxAnswered(BoxId box, int result);
     void EnableForms(bool enabled);
-    // The form window a new box stands for: the newest shown one, else the newest; none without.
+    // The form window a new box stands for: the newest shown one; none without.
     void* BoxOwner(WindowId except = 0) const;
     void RunSystemLoop();
 
@@ -60,6 +61,8 @@ private:
     std::int64_t m_start = 0;
     bool m_comInitialized = false;
 
+    // Before the windows and boxes, which keep a reference to it.
+    SystemLoopTimer m_systemLoopTimer {[this] { RunSystemLoop(); }};
     std::map<WindowId, std::unique_ptr<FormWindow>> m_windows;
     WindowId m_nextWindow = 1;
     std::map<BoxId, std::unique_ptr<BoxWindow>> m_boxes;
