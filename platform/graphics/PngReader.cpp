@@ -206,8 +206,13 @@ void ReadPngRegion(const std::string& fileName, const TRect& region, std::uint32
     const PngHeaders headers = OpenHeaders(session, file, fileName);
     std::vector<png_byte> row = AllocatingOrOutOfMemory(
         "PNG row", [&] { return std::vector<png_byte>(png_get_rowbytes(session.png, session.info)); });
-    if (!ReadRows(session, headers, {region, destination, destinationStride, row.data()}))
-        throw PngError(fileName, session);
+    // The headers were good: a failure now is data that end or are damaged above the region's
+    // last row, the same for every format.
+    if (!ReadRows(session, headers, {region, destination, destinationStride, row.data()})) {
+        if (std::strstr(session.message, "ut of memory"))
+            throw OutOfMemoryError(session.message);
+        throw Exception(Texts::PictureIncomplete, session.message);
+    }
 }
 
 } // namespace

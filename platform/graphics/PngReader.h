@@ -27,6 +27,8 @@ inline constexpr std::uint32_t PngMaximumChunks = 1000;
 // the PNG error naming the file when they cannot be read. The record's reader opens the file
 // again for each region: a non-interlaced picture is read row by row and reading stops below the
 // region; an interlaced one reads every pass through and keeps only the region's window of each.
+// Image data that end or are damaged before the region's last row raise the incomplete-picture
+// error, as for every format; damage below it is never read.
 // Pixels are 8 bits a sample (16-bit samples rounded), palettes and grey expanded, with alpha
 // (transparency from tRNS too), so that the pipeline composites them over white.
 [[nodiscard]] PictureRecord ReadPngFile(const std::string& fileName);

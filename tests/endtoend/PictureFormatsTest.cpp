@@ -8,6 +8,9 @@
 #include "support/TraceReader.h"
 #include "support/Utf8Path.h"
 
+#include "platform/runtime/ErrorText.h"
+#include "platform/runtime/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +164,50 @@ std::vector<std::uint8_t> PngDeclaring(std::uint32_t width, std::uint32_t height
     return png;
 }
 
+// A `width` × `height` 8-bit grey PNG of a ramp, its rows in stored (uncompressed) deflate blocks
+// of one row each: the row a cut ends in is known from its length.
+std::vector<std::uint8_t> StoredGreyPng(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> png = PngDeclaring(width, height);
+    png.resize(33); // signature and IHDR
+    png[25] = 0; // grey
+    PutBigEndian(png, 29, Crc(png, 12, 29));
+    std::vector<std::uint8_t> idat = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x01};
+    std::uint32_t a = 1, b = 0; // Adler-32
+    const std::uint32_t rowBytes = width + 1;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        idat.push_back(y + 1 == height ? 1 : 0);
+        idat.insert(idat.end(), {std::uint8_t(rowBytes), std::uint8_t(rowBytes >> 8), std::uint8_t(~rowBytes),
+                                    std::uint8_t(~rowBytes >> 8)});
+        for (std::uint32_t x = 0; x < rowBytes; ++x) {
+            const std::uint8_t v = x == 0 ? 0 : std::uint8_t(x * 3 + y * 5);
+            idat.push_back(v);
+            a = (a + v) % 65521;
+            b = (b + a) % 65521;
+        }
+    }
+    idat.resize(idat.size() + 4);
+    PutBigEndian(idat, idat.size() - 4, b << 16 | a);
+    PutBigEndian(idat, 0, std::uint32_t(idat.size() - 8));
+    idat.resize(idat.size() + 4);
+    PutBigEndian(idat, idat.size() - 4, Crc(idat, 4, idat.size() - 4));
+    png.insert(png.end(), idat.begin(), idat.end());
+    const std::vector<std::uint8_t> end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    png.insert(png.end(), end.begin(), end.end());
+    return png;
+}
+
+TEST(PictureFormats, PngDataThatEndBelowTheCropChangeNothing)
+{
+    // 200 × 1600: the frame shows a middle band of rows, far above the last tenth.
+    const std::vector<std::uint8_t> whole = StoredGreyPng(200, 1600);
+    TempFolder folder, twinFolder;
+    const Framed framed = Frame(folder, "picture.png",
+        std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 9 / 10)));
+    const Framed twin = Frame(twinFolder, "picture.png", whole);
+    ExpectFramedAlike(framed, twin);
+}
+
 // The PNG `png` (its one IDAT chunk right after IHDR, as make-variants.py writes it) with that
 // chunk split into chunks of `size` bytes, as most encoders write them.
 std::vector<std::uint8_t> WithImageDataSplit(const std::vector<std::uint8_t>& png, std::size_t size)
@@ -191,17 +238,20 @@ TEST(PictureFormats, BrokenAndHostilePngGetsOneErrorBoxAndNothingIsSaved)
     // the third, long before the crop's rows.
     std::vector<std::uint8_t> badCrc = WithImageDataSplit(good, 1024);
     badCrc[33 + 12 + 1024 + 8 + 100] ^= 0x55;
+    const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
     const struct {
         const char* what;
         std::vector<std::uint8_t> bytes;
+        bool headersGood; // the box says the data end or are damaged, not that the file is no PNG
     } cases[] = {
         {"cut in the middle of its image data",
-            std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
-        {"a bad CRC in its image data", badCrc},
-        {"100000 × 100000 declared over a few bytes", PngDeclaring(100000, 100000)},
-        {"2^27 + 1 pixels declared", PngDeclaring(134217729, 1)},
+            std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)), true},
+        {"a bad CRC in its image data", badCrc, true},
+        {"100000 × 100000 declared over a few bytes", PngDeclaring(100000, 100000), false},
+        {"2^27 + 1 pixels declared", PngDeclaring(134217729, 1), false},
         // Under the pixel limit: rows are read until the data run out, far above the crop.
-        {"60000 × 2000 declared over a few bytes", PngDeclaring(60000, 2000)},
+        {"60000 × 2000 declared over a few bytes", PngDeclaring(60000, 2000), true},
+        {"cut inside its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 20), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,8 +262,8 @@ TEST(PictureFormats, BrokenAndHostilePngGetsOneErrorBoxAndNothingIsSaved)
         EXPECT_EQ(result.exitStatus, 1);
         const auto boxes = result.trace.Events("box");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(
-            boxes[0].Text("text"), "ファイル " + folder / "picture.png" + " は PNG の画像として読めません.");
+        EXPECT_EQ(boxes[0].Text("text"),
+            c.headersGood ? incomplete : "ファイル " + folder / "picture.png" + " は PNG の画像として読めません.");
         EXPECT_EQ(result.trace.Count("file"), 0u);
         EXPECT_FALSE(fs::exists(Utf8Path(folder / "Tessaro(OS9) ～ picture.jpg")));
     }
