@@ -2,7 +2,7 @@
 # Builds the libraries of the Windows program or of the WebAssembly program into a prefix cached
 # outside the checkout and prints that prefix: libjpeg-turbo, libpng and FreeType from the same
 # Debian source packages, at the same versions, as the machine's native -dev packages, so that
-# every build encodes, decodes and renders alike; zlib for libpng; and GoogleTest with gmock from
+# every build encodes, decodes and renders alike; zlib for libpng and FreeType; and GoogleTest with gmock from
 # /usr/src/googletest.
 #   windows   mingw-w64; libjpeg-turbo with its SIMD code
 #   web       emscripten; libjpeg-turbo's portable code, patched to round as its x86 SIMD code
@@ -126,14 +126,15 @@ rm -rf "$prefix"
 KelvaneBuildLibrary libjpeg-turbo "$work/libjpeg-turbo" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF \
     "${jpegSimd[@]}"
-KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}"
 echo "Building zlib" >&2
 (cd "$work/zlib" && "${zlibConfigure[@]}" --static --prefix="$prefix" >&2 && "${zlibMake[@]}" -j2 libz.a >&2 &&
     "${zlibMake[@]}" install >&2)
+zlibOptions=(-DZLIB_ROOT="$prefix" -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a")
+KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}" "${zlibOptions[@]}"
 # Static, without its programs and tests. Its SIMD code (SSE2 filters on x86) computes exactly what
 # its C code computes, as every PNG filter is exact integer arithmetic.
 KelvaneBuildLibrary libpng "$work/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
-    -DPNG_TESTS=OFF -DZLIB_ROOT="$prefix" -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
+    -DPNG_TESTS=OFF "${zlibOptions[@]}"
 KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
 
 rm -rf "$work"

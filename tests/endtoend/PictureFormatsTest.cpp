@@ -177,8 +177,9 @@ std::vector<std::uint8_t> StoredGreyPng(std::uint32_t width, std::uint32_t heigh
     const std::uint32_t rowBytes = width + 1;
     for (std::uint32_t y = 0; y < height; ++y) {
         idat.push_back(y + 1 == height ? 1 : 0);
-        idat.insert(idat.end(), {std::uint8_t(rowBytes), std::uint8_t(rowBytes >> 8), std::uint8_t(~rowBytes),
-                                    std::uint8_t(~rowBytes >> 8)});
+        idat.insert(idat.end(),
+            {std::uint8_t(rowBytes), std::uint8_t(rowBytes >> 8), std::uint8_t(~rowBytes),
+                std::uint8_t(~rowBytes >> 8)});
         for (std::uint32_t x = 0; x < rowBytes; ++x) {
             const std::uint8_t v = x == 0 ? 0 : std::uint8_t(x * 3 + y * 5);
             idat.push_back(v);
@@ -263,7 +264,8 @@ TEST(PictureFormats, BrokenAndHostilePngGetsOneErrorBoxAndNothingIsSaved)
         const auto boxes = result.trace.Events("box");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Text("text"),
-            c.headersGood ? incomplete : "ファイル " + folder / "picture.png" + " は PNG の画像として読めません.");
+            c.headersGood ? incomplete
+                          : "ファイル " + folder / "picture.png" + " は PNG の画像として読めません.");
         EXPECT_EQ(result.trace.Count("file"), 0u);
         EXPECT_FALSE(fs::exists(Utf8Path(folder / "Tessaro(OS9) ～ picture.jpg")));
     }
