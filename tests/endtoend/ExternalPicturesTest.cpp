@@ -4,8 +4,8 @@
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 // Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
 // Linux program's, recorded in tests/data/fingerprints/external-pictures.txt: the WebAssembly
-// program is held to them (the Windows program writes other paths, and its outputs are held to
-// Linux's by OutputFileTest and the graphics tests).
+// program is held to them, and the Windows program (which writes other paths in its trace and
+// standard error) to their exit status and saved bytes.
 #include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
@@ -128,6 +128,15 @@ std::string RunLine(const std::string& picture, int status, const fs::path& fold
         + Fingerprint(WithoutFolder(WithoutSanitizerReport(WholeFile(folder / "stderr.txt")), name));
 }
 
+// A run line's picture, exit status and saved file's fingerprint.
+std::string StatusAndOutput(const std::string& line)
+{
+    std::istringstream fields(line);
+    std::string picture, status, output;
+    fields >> picture >> status >> output;
+    return picture + " " + status + " " + output;
+}
+
 // Runs the program headless on `run.picture`, copied into the run's own folder.
 void RunOn(PictureRun& run)
 {
@@ -201,8 +210,16 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
         const int code = *run.status;
         const std::string line = RunLine(picture, code, run.folder);
         recording << line << "\n";
-        if (!OnWindows && recorded.contains(picture)) {
-            EXPECT_EQ(line, recorded[picture]) << "the Linux program's run differs\n" << errorOutput;
+        if (recorded.contains(picture)) {
+            if (!OnWindows) {
+                EXPECT_EQ(line, recorded[picture]) << "the Linux program's run differs\n" << errorOutput;
+            } else {
+                // Its trace and standard error spell paths its own way: the exit status and the
+                // saved bytes must still be the Linux program's.
+                EXPECT_EQ(StatusAndOutput(line), StatusAndOutput(recorded[picture]))
+                    << "the Linux program's exit status or saved bytes differ\n"
+                    << errorOutput;
+            }
         }
         EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << errorOutput;
         // libpng's pictures, as external/README.md says: its crashers are refused (but the one whose
