@@ -85,6 +85,25 @@ void StartSession(PngSession& session, const ReadOnlyFile& file)
     png_set_user_limits(session.png, PngMaximumSide, PngMaximumSide);
     png_set_chunk_malloc_max(session.png, PngMaximumChunkBytes);
     png_set_chunk_cache_max(session.png, PngMaximumChunks);
+    // libpng allocates the declared length of these chunks before reading them, past the chunk
+    // limit: a few bytes declaring a 1 GiB text would take 1 GiB. None changes the pixels, so
+    // they are skipped unread; eXIf is kept as an unknown chunk instead, which the limit bounds.
+    static constexpr png_byte skipped[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X',
+        't', '\0', 's', 'P', 'L', 'T', '\0', 'p', 'C', 'A', 'L', '\0', 's', 'C', 'A', 'L', '\0'};
+    png_set_keep_unknown_chunks(session.png, PNG_HANDLE_CHUNK_NEVER, skipped, int(sizeof skipped / 5));
+    static constexpr png_byte exif[] = {'e', 'X', 'I', 'f', '\0'};
+    png_set_keep_unknown_chunks(session.png, PNG_HANDLE_CHUNK_ALWAYS, exif, 1);
+}
+
+// The first eXIf chunk's data, kept as an unknown chunk (null when there is none).
+std::span<const png_byte> ExifChunk(png_structp png, png_infop info)
+{
+    png_unknown_chunkp chunks = nullptr;
+    const int count = png_get_unknown_chunks(png, info, &chunks);
+    for (int i = 0; i < count; ++i)
+        if (std::memcmp(chunks[i].name, "eXIf", 4) == 0 && chunks[i].data)
+            return {chunks[i].data, chunks[i].size};
+    return {};
 }
 
 struct PngHeaders {
@@ -109,15 +128,13 @@ bool ReadHeaders(PngSession& session, PngHeaders& headers)
     headers.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     headers.tooLarge = std::uint64_t(headers.width) * headers.height > PngMaximumPixels;
     headers.orientation = UprightOrientation;
-    png_uint_32 exifLength = 0;
-    png_bytep exif = nullptr;
-    if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0 && exif) {
+    if (const std::span<const png_byte> exif = ExifChunk(png, info); !exif.empty()) {
         // The chunk holds the TIFF data of an EXIF segment, without the segment's signature. The
         // orientation sits in the first directory, near the start: a cut-off tail is no loss.
         std::uint8_t segment[ExifSignature.size() + 16384];
-        const std::size_t kept = std::min<std::size_t>(exifLength, sizeof segment - ExifSignature.size());
+        const std::size_t kept = std::min<std::size_t>(exif.size(), sizeof segment - ExifSignature.size());
         std::memcpy(segment, ExifSignature.data(), ExifSignature.size());
-        std::memcpy(segment + ExifSignature.size(), exif, kept);
+        std::memcpy(segment + ExifSignature.size(), exif.data(), kept);
         headers.orientation = ReadExifOrientation({segment, ExifSignature.size() + kept});
     }
     png_set_expand(png); // palettes to RGB, grey below 8 bits to 8, tRNS to alpha
