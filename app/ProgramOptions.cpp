@@ -2,6 +2,7 @@
 #include "app/ProgramOptions.h"
 
 #include "app/ProgramUsage.h"
+#include "platform/graphics/PictureFormats.h"
 
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/FileNames.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char* UsageText = R"(使い方: %PROGRAM% 画像ファイル
-画像ファイル (.bmp, .jpg, .jpeg) に枠を付けてウィンドウを画面に滑り込ませ、
+画像ファイル (%FORMATS%) に枠を付けてウィンドウを画面に滑り込ませ、
 「Tessaro(OS9) ～ 名前.jpg」として画像と同じフォルダーに保存します。
 画像ファイルを複数渡すと、1 枚ずつ順に保存し、最後に結果をまとめて知らせます。
   %PROGRAM% -h, --help     この説明を表示する
@@ -67,6 +68,7 @@ std::optional<int> AnswerProgramOption()
     std::string text = ReplaceAll(UsageText, "%STARTING%", usage.starting);
     text = ReplaceAll(text, "%BACKENDS%", std::string(usage.backends));
     text = ReplaceAll(text, "%BACKEND_DEFAULT%", std::string(usage.backendDefault));
+    text = ReplaceAll(text, "%FORMATS%", kv::PictureFormatsWithExtensions());
     kv::WriteStandardOutput(ReplaceAll(text, "%PROGRAM%", program));
     return 0;
 }

@@ -93,9 +93,11 @@ KelvaneBuildLibrary() { # NAME SOURCE [cmake options]
 }
 
 # FreeType as every build takes it: static, without the optional libraries it could use (fonts
-# here are plain TrueType and OpenType files).
+# here are plain TrueType and OpenType files), but with the prefix's zlib, which libpng needs too:
+# without one FreeType compiles in its own copy of zlib, whose symbols clash with it. Build zlib
+# first and name it with ZLIB_INCLUDE_DIR and ZLIB_LIBRARY.
 KelvaneFreetypeOptions=(
-    -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+    -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 )
 # GoogleTest with gmock, installed, without its own tests (from /usr/src/googletest).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows program or of the WebAssembly program into a prefix cached
-# outside the checkout and prints that prefix: libjpeg-turbo and FreeType from the same Debian
-# source packages, at the same versions, as the machine's native -dev packages, so that every
-# build encodes, decodes and renders alike; and GoogleTest with gmock from /usr/src/googletest.
+# outside the checkout and prints that prefix: libjpeg-turbo, libpng and FreeType from the same
+# Debian source packages, at the same versions, as the machine's native -dev packages, so that
+# every build encodes, decodes and renders alike; zlib for libpng and FreeType; and GoogleTest with gmock from
+# /usr/src/googletest.
 #   windows   mingw-w64; libjpeg-turbo with its SIMD code
 #   web       emscripten; libjpeg-turbo's portable code, patched to round as its x86 SIMD code
 #             does (scripts/web/libjpeg-turbo-sse2-rounding.patch)
@@ -11,8 +12,8 @@
 # emscripten's package version) and by what else decides its contents (this script,
 # scripts/debian-sources.sh, the toolchain file, the patches), as the first 12 digits of their
 # SHA-256:
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<build>/
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<emscripten>-<build>/
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<png>-<build>/
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<png>-<emscripten>-<build>/
 # and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts' test
 # runs) take the key's lock: the second waits and then finds the prefix complete, and no run
 # builds in a tree another run is building in. Source packages are fetched with apt-get source
@@ -49,7 +50,11 @@ NativeVersion() {
 jpegVersion=$(NativeVersion libjpeg62-turbo-dev)
 freetypeVersion=$(NativeVersion libfreetype-dev)
 gtestVersion=$(NativeVersion libgtest-dev)
-versions=$jpegVersion-$freetypeVersion-$gtestVersion
+pngVersion=$(NativeVersion libpng-dev)
+# zlib's source at the one version the archive still holds: Debian's later security update
+# (1.2.13.dfsg-1+deb12u1) changed minizip alone, and inflating gives the same bytes in any version.
+zlibSource=1:1.2.13.dfsg-1
+versions=$jpegVersion-$freetypeVersion-$gtestVersion-$pngVersion
 if [[ $target == windows ]]; then
     compiler=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1) || compiler=none
 else
@@ -89,6 +94,8 @@ rm -rf "$work"
 KelvaneSources "$cache" "$work"
 KelvaneFetchSource libjpeg-turbo "$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)"
 KelvaneFetchSource freetype "$(dpkg-query -W -f='${source:Version}' libfreetype-dev)"
+KelvaneFetchSource libpng1.6 "$(dpkg-query -W -f='${source:Version}' libpng-dev)"
+KelvaneFetchSource zlib "$zlibSource"
 for patchFile in "${patches[@]}"; do
     patch -d "$work/libjpeg-turbo" -p1 --forward <"$patchFile" >&2
 done
@@ -102,18 +109,32 @@ if [[ $target == windows ]]; then
     # slower library.
     jpegSimd=(-DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm)
     gtestOptions=()
+    zlibConfigure=(env CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar
+        RANLIB=x86_64-w64-mingw32-ranlib CHOST=x86_64-w64-mingw32 ./configure)
+    zlibMake=(make)
 else
     KelvaneLibraryOptions+=(-DKELVANE_WEB_PREFIX="$prefix")
     # No SIMD code exists for WebAssembly.
     jpegSimd=(-DWITH_SIMD=OFF)
     gtestOptions=(-Dgtest_disable_pthreads=ON)
+    # zlib's CMake build fails under emscripten; its configure works.
+    zlibConfigure=(emconfigure ./configure)
+    zlibMake=(emmake make)
 fi
 rm -rf "$prefix"
 # The jpeg62 interface, as Debian's libjpeg62-turbo.
 KelvaneBuildLibrary libjpeg-turbo "$work/libjpeg-turbo" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF \
     "${jpegSimd[@]}"
-KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}"
+echo "Building zlib" >&2
+(cd "$work/zlib" && "${zlibConfigure[@]}" --static --prefix="$prefix" >&2 && "${zlibMake[@]}" -j2 libz.a >&2 &&
+    "${zlibMake[@]}" install >&2)
+zlibOptions=(-DZLIB_ROOT="$prefix" -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a")
+KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}" "${zlibOptions[@]}"
+# Static, without its programs and tests. Its SIMD code (SSE2 filters on x86) computes exactly what
+# its C code computes, as every PNG filter is exact integer arithmetic.
+KelvaneBuildLibrary libpng "$work/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
+    -DPNG_TESTS=OFF "${zlibOptions[@]}"
 KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
 
 rm -rf "$work"

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fontconfig
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fontconfig
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
     xdg-utils
 )
@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     shift
     packages+=(
         libgtest-dev libgmock-dev libjpeg-turbo-progs xvfb xauth desktop-file-utils valgrind clang-format git
-        man-db file
+        man-db file python3-pil
     )
 fi
 packages+=("$@")

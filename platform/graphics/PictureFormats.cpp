@@ -1,8 +1,10 @@
 // The formats' table, and the choice of a file's format by its first bytes. Start at Formats.
 #include "platform/graphics/PictureFormats.h"
 
+#include "platform/graphics/PngReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TPipelinePicture.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/ReadOnlyFile.h"
@@ -21,21 +23,35 @@ bool StartsWith(std::span<const std::uint8_t> head, std::initializer_list<std::u
     return head.size() >= signature.size() && std::equal(signature.begin(), signature.end(), head.begin());
 }
 
+bool IsBitmapSignature(std::span<const std::uint8_t> head)
+{
+    return StartsWith(head, {'B', 'M'});
+}
+
+// The start-of-image marker is all libjpeg asks for.
+bool IsJpegSignature(std::span<const std::uint8_t> head)
+{
+    return StartsWith(head, {0xFF, 0xD8});
+}
+
+template <typename Graphic> std::unique_ptr<TGraphic> Create()
+{
+    return std::make_unique<Graphic>();
+}
+
+template <PictureRecord (*Reader)(const std::string&)> std::unique_ptr<TGraphic> CreateThrough()
+{
+    return std::make_unique<TPipelinePicture>(Reader);
+}
+
 constexpr std::string_view BitmapExtensions[] = {".bmp", ".dib"};
 constexpr std::string_view JpegExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif"};
+constexpr std::string_view PngExtensions[] = {".png"};
 
 const PictureFormat Formats[] = {
-    {"BMP", BitmapExtensions, "image/bmp",
-        [](auto head) {
-            return StartsWith(head, {'B', 'M'});
-        },
-        true, []() -> std::unique_ptr<TGraphic> { return std::make_unique<TBitmap>(); }},
-    // The start-of-image marker is all libjpeg asks for.
-    {"JPEG", JpegExtensions, "image/jpeg",
-        [](auto head) {
-            return StartsWith(head, {0xFF, 0xD8});
-        },
-        true, []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }},
+    {"BMP", BitmapExtensions, "image/bmp", IsBitmapSignature, true, Create<TBitmap>},
+    {"JPEG", JpegExtensions, "image/jpeg", IsJpegSignature, true, Create<TJPEGImage>},
+    {"PNG", PngExtensions, "image/png", IsPngSignature, false, CreateThrough<ReadPngFile>},
 };
 
 // Only ASCII letters change case: an extension is matched byte for byte otherwise.

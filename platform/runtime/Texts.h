@@ -73,6 +73,7 @@ inline constexpr const char* NoTimers = "タイマーを取得できません";
 inline constexpr const char* InvalidInteger = "'%s' は有効な整数値ではありません";
 inline constexpr const char* UnknownPictureExtension = "不明な拡張子のピクチャファイルです (.%s)";
 inline constexpr const char* ChangeOnlyBitmap = "ビットマップを持っている時のみイメージの変更が可能です";
+inline constexpr const char* PngError = "ファイル %s は PNG の画像として読めません";
 
 // The system's own descriptions of the error codes the platform reports.
 inline constexpr int OutOfMemoryCode = 8;

@@ -142,7 +142,7 @@ TEST(MainWindowRun, SquaresTheWindowAndDrawsTheCentredCrop)
 
 TEST(MainWindowRun, NameThatIsNoPictureEndsTheRunWithNothingShownOrDrawn)
 {
-    const char* names[] = {"missing.jpg", "cat.png", "README"};
+    const char* names[] = {"missing.jpg", "cat.tif", "README"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         TempFolder folder;

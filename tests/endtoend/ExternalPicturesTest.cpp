@@ -1,10 +1,11 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
-// JPEG corpora, many damaged on purpose) and every fuzzing finding, through the whole program:
+// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers) and every fuzzing
+// finding, through the whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 // Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
 // Linux program's, recorded in tests/data/fingerprints/external-pictures.txt: the WebAssembly
-// program is held to them (the Windows program writes other paths, and its outputs are held to
-// Linux's by OutputFileTest and the graphics tests).
+// program is held to them, and the Windows program (which writes other paths in its trace and
+// standard error) to their exit status and saved bytes.
 #include "support/Platform.h"
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
@@ -44,7 +45,8 @@ std::vector<fs::path> PicturesOf(const std::vector<fs::path>& folders)
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string extension = entry.path().extension().string();
             if (entry.is_regular_file()
-                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg"))
+                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg"
+                    || extension == ".png"))
                 pictures.push_back(entry.path());
         }
     }
@@ -126,6 +128,15 @@ std::string RunLine(const std::string& picture, int status, const fs::path& fold
         + Fingerprint(WithoutFolder(WithoutSanitizerReport(WholeFile(folder / "stderr.txt")), name));
 }
 
+// A run line's picture, exit status and saved file's fingerprint.
+std::string StatusAndOutput(const std::string& line)
+{
+    std::istringstream fields(line);
+    std::string picture, status, output;
+    fields >> picture >> status >> output;
+    return picture + " " + status + " " + output;
+}
+
 // Runs the program headless on `run.picture`, copied into the run's own folder.
 void RunOn(PictureRun& run)
 {
@@ -139,9 +150,9 @@ void RunOn(PictureRun& run)
 
 TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
 {
-    std::vector<fs::path> pictures = PicturesOf(
-        {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
-            TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "fuzz"});
+    std::vector<fs::path> pictures = PicturesOf({TestData / "external/bmpsuite/b",
+        TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q", TestData / "external/bmpsuite/x",
+        TestData / "external/corpus", TestData / "external/libpng", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
     // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
     // in-process by the graphics tests). Under Wine a run takes half a second, and all of them
@@ -199,10 +210,25 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
         const int code = *run.status;
         const std::string line = RunLine(picture, code, run.folder);
         recording << line << "\n";
-        if (!OnWindows && recorded.contains(picture)) {
-            EXPECT_EQ(line, recorded[picture]) << "the Linux program's run differs\n" << errorOutput;
+        if (recorded.contains(picture)) {
+            if (!OnWindows) {
+                EXPECT_EQ(line, recorded[picture]) << "the Linux program's run differs\n" << errorOutput;
+            } else {
+                // Its trace and standard error spell paths its own way: the exit status and the
+                // saved bytes must still be the Linux program's.
+                EXPECT_EQ(StatusAndOutput(line), StatusAndOutput(recorded[picture]))
+                    << "the Linux program's exit status or saved bytes differ\n"
+                    << errorOutput;
+            }
         }
         EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << errorOutput;
+        // libpng's pictures, as external/README.md says: its crashers are refused (but the one whose
+        // empty chunks libpng drops), the rest framed.
+        if (picture.starts_with("external/libpng/")) {
+            const bool refused = picture.find("/crashers/") != std::string::npos
+                && !picture.ends_with("/empty_ancillary_chunks.png");
+            EXPECT_EQ(code, refused ? 1 : 0) << errorOutput;
+        }
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;
         withError += code == 1;

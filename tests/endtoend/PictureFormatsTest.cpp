@@ -8,8 +8,12 @@
 #include "support/TraceReader.h"
 #include "support/Utf8Path.h"
 
+#include "platform/runtime/ErrorText.h"
+#include "platform/runtime/Texts.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +100,174 @@ TEST(PictureFormats, ContentPicksTheReaderForEveryAcceptedName)
         const Framed framed = Frame(folder, c.name, c.bytes);
         const Framed twin = Frame(twinFolder, c.twinName, c.bytes);
         ExpectFramedAlike(framed, twin);
+    }
+}
+
+// tests/data/png/make-variants.py writes these and their twins (NAME.bmp) with Pillow.
+TEST(PictureFormats, EveryFormOfPngIsFramedAsItsBitmapTwin)
+{
+    const fs::path variants = fs::path(KELVANE_TEST_DATA) / "png";
+    const char* const cases[] = {
+        "rgb8", "rgba8", // alpha over white
+        "grey8", "grey-alpha8", "grey1", "palette8", "palette-trns", "rgb-trns", // expanded, tRNS
+        "rgb16", "rgba16", // 16-bit samples rounded
+        "interlaced-rgba8", // Adam7
+        "exif-6", // eXIf: shown a quarter turn clockwise
+        "animated", // APNG: the default image
+    };
+    for (const char* name : cases) {
+        SCOPED_TRACE(name);
+        TempFolder folder, twinFolder;
+        const Framed framed
+            = Frame(folder, "picture.png", ReadBytes(variants / (std::string(name) + ".png")));
+        const Framed twin
+            = Frame(twinFolder, "picture.bmp", ReadBytes(variants / (std::string(name) + ".bmp")));
+        ExpectFramedAlike(framed, twin);
+    }
+}
+
+std::uint32_t Crc(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = from; i < to; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+// A PNG declaring `width` × `height` 8-bit RGB pixels whose image data is a zlib stream that
+// holds nothing and does not end.
+std::vector<std::uint8_t> PngDeclaring(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> png
+        = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    png.resize(png.size() + 13 + 4);
+    PutBigEndian(png, 16, width);
+    PutBigEndian(png, 20, height);
+    png[24] = 8; // bits
+    png[25] = 2; // RGB
+    PutBigEndian(png, 29, Crc(png, 12, 29));
+    // IDAT: a zlib header and one empty stored block that does not end the stream.
+    const std::vector<std::uint8_t> idat
+        = {0, 0, 0, 7, 'I', 'D', 'A', 'T', 0x78, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+    png.insert(png.end(), idat.begin(), idat.end());
+    png.resize(png.size() + 4);
+    PutBigEndian(png, png.size() - 4, Crc(png, png.size() - 4 - 11, png.size() - 4));
+    return png;
+}
+
+// A `width` × `height` 8-bit grey PNG of a ramp, its rows in stored (uncompressed) deflate blocks
+// of one row each: the row a cut ends in is known from its length.
+std::vector<std::uint8_t> StoredGreyPng(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> png = PngDeclaring(width, height);
+    png.resize(33); // signature and IHDR
+    png[25] = 0; // grey
+    PutBigEndian(png, 29, Crc(png, 12, 29));
+    std::vector<std::uint8_t> idat = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x01};
+    std::uint32_t a = 1, b = 0; // Adler-32
+    const std::uint32_t rowBytes = width + 1;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        idat.push_back(y + 1 == height ? 1 : 0);
+        idat.insert(idat.end(),
+            {std::uint8_t(rowBytes), std::uint8_t(rowBytes >> 8), std::uint8_t(~rowBytes),
+                std::uint8_t(~rowBytes >> 8)});
+        for (std::uint32_t x = 0; x < rowBytes; ++x) {
+            const std::uint8_t v = x == 0 ? 0 : std::uint8_t(x * 3 + y * 5);
+            idat.push_back(v);
+            a = (a + v) % 65521;
+            b = (b + a) % 65521;
+        }
+    }
+    idat.resize(idat.size() + 4);
+    PutBigEndian(idat, idat.size() - 4, b << 16 | a);
+    PutBigEndian(idat, 0, std::uint32_t(idat.size() - 8));
+    idat.resize(idat.size() + 4);
+    PutBigEndian(idat, idat.size() - 4, Crc(idat, 4, idat.size() - 4));
+    png.insert(png.end(), idat.begin(), idat.end());
+    const std::vector<std::uint8_t> end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    png.insert(png.end(), end.begin(), end.end());
+    return png;
+}
+
+TEST(PictureFormats, PngDataThatEndBelowTheCropChangeNothing)
+{
+    // 200 × 1600: the frame shows a middle band of rows, far above the last tenth.
+    const std::vector<std::uint8_t> whole = StoredGreyPng(200, 1600);
+    TempFolder folder, twinFolder;
+    const Framed framed = Frame(folder, "picture.png",
+        std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 9 / 10)));
+    const Framed twin = Frame(twinFolder, "picture.png", whole);
+    ExpectFramedAlike(framed, twin);
+}
+
+// The PNG `png` (its one IDAT chunk right after IHDR, as make-variants.py writes it) with that
+// chunk split into chunks of `size` bytes, as most encoders write them.
+std::vector<std::uint8_t> WithImageDataSplit(const std::vector<std::uint8_t>& png, std::size_t size)
+{
+    const std::size_t idat = 33; // signature 8, IHDR 25
+    const std::size_t length = std::size_t(png[idat]) << 24 | std::size_t(png[idat + 1]) << 16
+        | std::size_t(png[idat + 2]) << 8 | png[idat + 3];
+    std::vector<std::uint8_t> split(png.begin(), png.begin() + idat);
+    for (std::size_t at = 0; at < length; at += size) {
+        const std::size_t piece = std::min(size, length - at);
+        const std::size_t start = split.size();
+        split.resize(start + 8);
+        PutBigEndian(split, start, std::uint32_t(piece));
+        std::copy_n("IDAT", 4, split.begin() + std::ptrdiff_t(start + 4));
+        split.insert(split.end(), png.begin() + std::ptrdiff_t(idat + 8 + at),
+            png.begin() + std::ptrdiff_t(idat + 8 + at + piece));
+        split.resize(split.size() + 4);
+        PutBigEndian(split, split.size() - 4, Crc(split, start + 4, split.size() - 4));
+    }
+    split.insert(split.end(), png.begin() + std::ptrdiff_t(idat + 12 + length), png.end());
+    return split;
+}
+
+TEST(PictureFormats, BrokenAndHostilePngGetsOneErrorBoxAndNothingIsSaved)
+{
+    const std::vector<std::uint8_t> good = ReadBytes(fs::path(KELVANE_TEST_DATA) / "png/rgba16.png");
+    // A byte changed in the second of the image data's chunks: its CRC is checked on the way to
+    // the third, long before the crop's rows.
+    std::vector<std::uint8_t> badCrc = WithImageDataSplit(good, 1024);
+    badCrc[33 + 12 + 1024 + 8 + 100] ^= 0x55;
+    const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool headersGood; // the box says the data end or are damaged, not that the file is no PNG
+    } cases[] = {
+        {"cut in the middle of its image data",
+            std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)), true},
+        {"a bad CRC in its image data", badCrc, true},
+        {"100000 × 100000 declared over a few bytes", PngDeclaring(100000, 100000), false},
+        {"2^27 + 1 pixels declared", PngDeclaring(134217729, 1), false},
+        // Under the pixel limit: rows are read until the data run out, far above the crop.
+        {"60000 × 2000 declared over a few bytes", PngDeclaring(60000, 2000), true},
+        {"cut inside its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 20), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder, scratch;
+        WriteBytes(folder / "picture.png", c.bytes);
+        const ProgramResult result
+            = RunProgram({.arguments = {folder / "picture.png"}, .answers = "ok"}, scratch.Path());
+        EXPECT_EQ(result.exitStatus, 1);
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text("text"),
+            c.headersGood ? incomplete
+                          : "ファイル " + folder / "picture.png" + " は PNG の画像として読めません.");
+        EXPECT_EQ(result.trace.Count("file"), 0u);
+        EXPECT_FALSE(fs::exists(Utf8Path(folder / "Tessaro(OS9) ～ picture.jpg")));
     }
 }
 

@@ -480,8 +480,9 @@ TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing
     // JPEG pictures, but under names no format takes.
     SavePhotoJpeg(pictures / "holiday.tif", 80, 60);
     SavePhotoJpeg(pictures / "README", 80, 60);
+    WriteBytes(pictures / "notes.png", {'n', 'o', 't', 'e', 's'}); // a name PNG takes, but text
     const std::string readable
-        = " (Kelvane が扱えるのは BMP (.bmp .dib)、JPEG (.jpg .jpeg .jpe .jfif) の画像です)";
+        = " (Kelvane が扱えるのは BMP (.bmp .dib)、JPEG (.jpg .jpeg .jpe .jfif)、PNG (.png) の画像です)";
     const struct {
         const char* name;
         std::string text;
@@ -489,8 +490,11 @@ TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing
         {"holiday.tif",
             "ファイル " + pictures / "holiday.tif" + " は Kelvane が読める画像ではありません" + readable},
         {"README", "ファイル " + pictures / "README" + " は Kelvane が読める画像ではありません" + readable},
+        {"notes.png",
+            "ファイル " + pictures / "notes.png" + " は Kelvane が読める画像ではありません" + readable},
         {"photo.jpg",
-            pictures / "photo.jpg" + " はフォルダーです (Kelvane が扱えるのは BMP、JPEG の画像ファイルです)"},
+            pictures / "photo.jpg"
+                + " はフォルダーです (Kelvane が扱えるのは BMP、JPEG、PNG の画像ファイルです)"},
         {"missing.jpg", "ファイル " + pictures / "missing.jpg" + " が見つかりません."},
     };
     for (const auto& c : cases) {
@@ -533,7 +537,8 @@ TEST_F(ProgramRunTest, PictureThatCannotBeReadEndsTheRunAfterItsErrorBox)
         std::string text; // the error box's text; a prefix when it ends in "#"
     } cases[] = {
         {"random bytes named .jpg", "cat.jpg", randomBytes, "JPEG エラー #"},
-        {"a PNG renamed .jpg", "cat.jpg", png, "JPEG エラー #"},
+        {"a PNG cut inside its header, named .jpg", "cat.jpg", png,
+            "ファイル " + pictures / "cat.jpg" + " は PNG の画像として読めません."},
         // Empty files, and data that end inside the crop (an interrupted download), hold no
         // picture to frame: a good earlier output must not be replaced by an empty frame.
         {"an empty .jpg", "cat.jpg", {}, incomplete},

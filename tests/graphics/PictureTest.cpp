@@ -92,7 +92,7 @@ TEST_F(PictureFiles, UnknownExtensionRaisesAndKeepsTheGraphic)
         std::string name;
         const char* shown; // the extension in the message: lower case, without its dot
     } cases[] = {
-        {"photo.png", "png"},
+        {"photo.tif", "tif"},
         {"photo.GIF", "gif"},
         {"README", ""},
         // The last dot lies before the last separator.

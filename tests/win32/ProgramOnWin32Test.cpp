@@ -150,7 +150,7 @@ TEST(ProgramOnWin32, WindowIsFirstSeenWhollyOffScreenFromEverySide)
 TEST(ProgramOnWin32, RunThatFramesNothingEndsByItselfAfterItsOneBox)
 {
     TempFolder folder, scratch;
-    SavePhotoJpeg(folder / "holiday.png", 80, 60);
+    SavePhotoJpeg(folder / "holiday.tif", 80, 60);
     WriteBytes(folder / "noise.jpg", std::vector<std::uint8_t>(64, 0x5A));
     WriteBytes(folder / "empty.jpg", {});
     SavePhotoJpeg(folder / "taken.jpg", 80, 60);
@@ -159,7 +159,7 @@ TEST(ProgramOnWin32, RunThatFramesNothingEndsByItselfAfterItsOneBox)
         const char* what;
         std::string source;
     } cases[] = {
-        {"not a picture", folder / "holiday.png"},
+        {"a name of no format", folder / "holiday.tif"},
         {"a missing file", folder / "missing.jpg"},
         {"random bytes named .jpg", folder / "noise.jpg"},
         {"an empty .jpg, failing at its first draw", folder / "empty.jpg"},
@@ -198,9 +198,9 @@ TEST(ProgramOnWin32, SeveralPicturesAreSavedAsTheHeadlessRunSavesThemWithOneBox)
         TempFolder folder;
         SavePhotoJpeg(folder / "a.jpg", 800, 600);
         SavePhotoBitmap(folder / "b.bmp", 300, 200);
-        SavePhotoJpeg(folder / "c.png", 80, 60);
+        SavePhotoJpeg(folder / "c.tif", 80, 60);
         const ProgramResult result = RunProgram(
-            DesktopRun(backends[i], {folder / "a.jpg", folder / "c.png", folder / "b.bmp"}, "ok"),
+            DesktopRun(backends[i], {folder / "a.jpg", folder / "c.tif", folder / "b.bmp"}, "ok"),
             scratch.Path());
         EXPECT_EQ(result.exitStatus, 1) << backends[i] << ": " << result.errorOutput;
         EXPECT_EQ(result.trace.Count("file"), 2u) << backends[i];
