@@ -65,7 +65,10 @@ test('installed, the app frames the pictures the system opens with it and a shar
         await cdp.send('PWA.install', {manifestId});
         const state = await cdp.send('PWA.getOsAppState', {manifestId});
         const accepted = state.fileHandlers.flatMap(handler => handler.accepts.map(accept => accept.mediaType));
-        assert.deepEqual(accepted.sort(), ['image/bmp', 'image/jpeg']);
+        // The page's list of picture types (data/web/picture-types.json), every one of them.
+        const types = Object.keys(JSON.parse(fs.readFileSync(
+            path.join(__dirname, '..', '..', 'data', 'web', 'picture-types.json'), 'utf8')));
+        assert.deepEqual(accepted.sort(), types.sort());
         assert.ok(fs.readdirSync(path.join(browser.home, '.local', 'share', 'applications')).length > 0,
             'desktop files in the HOME of the test');
 
