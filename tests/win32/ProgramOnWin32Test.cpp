@@ -470,8 +470,12 @@ TEST(ProgramOnWin32, BoxCanBeFoundAndLeavesTheKeysOfAnotherProgramAlone)
         const auto style = DWORD(::GetWindowLongPtrW(box, GWL_EXSTYLE));
         EXPECT_TRUE(owner ? ::IsWindowVisible(owner) != FALSE : (style & WS_EX_APPWINDOW) != 0);
         EXPECT_TRUE(style & WS_EX_TOPMOST);
-        EXPECT_EQ(::GetForegroundWindow(), editor);
+        EXPECT_NE(::GetForegroundWindow(), box) << "the box took the foreground";
 
+        // Still typing in the editor: clicked into again, since another test's program may have
+        // come up in between on the same desktop.
+        ::SetForegroundWindow(editor);
+        ::SetFocus(editor);
         SendKey(VK_RETURN);
         for (int round = 0; round < 40; ++round) {
             PumpTestMessages();
