@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+    libjpeg62-turbo-dev libfreetype-dev liblcms2-dev libfontconfig-dev fonts-ipafont-gothic
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
     libgtest-dev libgmock-dev libjpeg-turbo-progs xvfb xauth desktop-file-utils valgrind clang-format git
     fontconfig
