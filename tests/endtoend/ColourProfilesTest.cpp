@@ -237,6 +237,38 @@ TEST(ColourProfiles, SrgbAndUnusableProfilesLeaveTheBytesAsWithout)
     }
 }
 
+// FNV-1a, 64 bits.
+std::uint64_t Fingerprint(const Bytes& bytes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325;
+    for (const std::uint8_t byte : bytes)
+        hash = (hash ^ byte) * 0x100000001B3;
+    return hash;
+}
+
+TEST(ColourProfiles, EverySystemSavesTheLinuxProgramsBytes)
+{
+    // Little CMS's 8-bit transforms are integer arithmetic on tables it computes in double
+    // precision: the Windows and WebAssembly programs must save what the Linux program saves.
+    const struct {
+        fs::path tagged;
+        std::uint64_t saved; // the Linux program's
+    } cases[] = {
+        {Colour / "display-p3.jpg", 0x05818047D8E18F7Fu},
+        {Colour / "adobe-rgb.jpg", 0xE6D2D9720F5A8B0Du},
+        {Colour / "linear-grey.jpg", 0xB87FEE03996807ECu},
+        {CmykWithProfile, 0x57905BA7D97FD034u},
+        {TestData / "external/corpus/jpeg/pillow/icc_profile_big.jpg", 0xB65300C3DCC897F4u},
+        {TestData / "external/corpus/jpeg/libjpeg-turbo-seed/testorig_rgb_444_floatdct_q100_test3icc.jpg",
+            0xA9A0600955A46D6Bu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tagged.generic_string());
+        const std::uint64_t saved = Fingerprint(Framed(ReadBytes(c.tagged), ".jpg"));
+        EXPECT_EQ(saved, c.saved);
+    }
+}
+
 TEST(ColourProfiles, PiecesArePutTogetherInTheirNumberedOrder)
 {
     const Bytes tagged = ReadBytes(Colour / "display-p3.jpg");
