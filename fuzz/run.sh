@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_bitmap_file fuzz_jpeg fuzz_jpeg_multiscan fuzz_command_line fuzz_file_names)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_bitmap_file fuzz_jpeg fuzz_jpeg_multiscan fuzz_colour_profile fuzz_command_line fuzz_file_names)
 
 "$root/scripts/packages.sh" clang libclang-rt-14-dev
 dir="$root/build-fuzz"
@@ -25,14 +25,15 @@ seeds_of() {
     fuzz_bitmap_file)
         echo "$external/bmpsuite/b $external/bmpsuite/g $external/bmpsuite/q $external/bmpsuite/x"
         echo "$external/corpus/bmp $fixtures/bmp" ;;
-    fuzz_jpeg | fuzz_jpeg_multiscan) echo "$external/corpus/jpeg $fixtures/jpeg $root/tests/data/orientation" ;;
+    fuzz_jpeg | fuzz_jpeg_multiscan) echo "$external/corpus/jpeg $fixtures/jpeg $root/tests/data/orientation $root/tests/data/colour" ;;
+    fuzz_colour_profile) echo "$root/fuzz/seeds/colour_profile" ;;
     fuzz_command_line) echo "$root/fuzz/seeds/command_line" ;;
     fuzz_file_names) echo "$root/fuzz/seeds/file_names" ;;
     esac
 }
 max_len_of() {
     case $1 in
-    fuzz_bitmap_file | fuzz_jpeg | fuzz_jpeg_multiscan) echo 65536 ;;
+    fuzz_bitmap_file | fuzz_jpeg | fuzz_jpeg_multiscan | fuzz_colour_profile) echo 65536 ;;
     *) echo 1024 ;;
     esac
 }

@@ -17,7 +17,7 @@ source "$here/check-support.sh"
 Field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(Field Package) $(Field Version) $(Field Architecture)" == "kelvane $version amd64" ]] ||
     Fail "control fields: $(Field Package) $(Field Version) $(Field Architecture)"
-for dependency in libjpeg62-turbo libfreetype6 libfontconfig1 libqt6widgets6 qt6-qpa-plugins; do
+for dependency in libjpeg62-turbo libfreetype6 liblcms2-2 libfontconfig1 libqt6widgets6 qt6-qpa-plugins; do
     [[ ", $(Field Depends)," == *", $dependency"[\ ,]* ]] || Fail "Depends lacks $dependency: $(Field Depends)"
 done
 
