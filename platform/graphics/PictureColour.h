@@ -3,8 +3,9 @@
 // colorimetric intent and black-point compensation, as libvips and ImageMagick convert. The
 // target is always sRGB, never the monitor's profile: the saved bytes do not depend on the machine.
 //
-// A profile that leaves sRGB as it is (one that converts a fixed grid of colours to within a
-// rounding of themselves) keeps the pixels exactly as they are, whatever it calls itself. A
+// A profile that leaves sRGB as it is (one that converts a fixed grid of colours, exactly, to
+// within 0.6 of a level of themselves) keeps the pixels exactly as they are, whatever it calls
+// itself. A
 // profile that cannot be used (unreadable, refused by Little CMS, for other colours than the
 // picture's, larger than MaximumColourProfileSize) counts as none: RGB and grey pictures are then
 // sRGB, and CMYK ones are turned into RGB by the plain ink formula.
