@@ -7,6 +7,7 @@
 #include "platform/graphics/JpegMultiScanCrop.h"
 #include "platform/graphics/JpegRestartBand.h"
 #include "platform/runtime/LongWork.h"
+#include "platform/runtime/OutOfMemory.h"
 #include "platform/runtime/SystemMemory.h"
 
 #include <jerror.h>
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -239,7 +242,7 @@ void ChooseDecodingSettings(jpeg_decompress_struct& info, const TRect& region, s
         break;
     case JCS_CMYK:
     case JCS_YCCK:
-        info.out_color_space = JCS_CMYK; // converted to RGB by ConvertSamples
+        info.out_color_space = JCS_CMYK; // kept as CMYK by ConvertSamples
         break;
     default:
         info.out_color_space = JCS_RGB; // unknown colour spaces fail in jpeg_start_decompress
@@ -247,23 +250,16 @@ void ChooseDecodingSettings(jpeg_decompress_struct& info, const TRect& region, s
     }
 }
 
-static unsigned InkToLight(unsigned ink, unsigned black)
-{
-    return ((255 - ink) * (255 - black) + 127) / 255;
-}
-
 static void ConvertSamples(
     const jpeg_decompress_struct& info, const JSAMPLE* samples, int count, std::uint32_t* pixels)
 {
     if (info.out_color_space == JCS_CMYK) {
-        // Adobe's writers store CMYK inverted (255 = no ink); files with an Adobe marker are
-        // read that way, others as plain ink amounts.
-        const unsigned flip = info.saw_Adobe_marker ? 255 : 0;
-        for (int x = 0; x < count; ++x, samples += 4) {
-            const unsigned black = samples[3] ^ flip;
-            pixels[x] = RGB(InkToLight(samples[0] ^ flip, black), InkToLight(samples[1] ^ flip, black),
-                InkToLight(samples[2] ^ flip, black));
-        }
+        // Adobe's writers store CMYK inverted (255 = no ink), which is the light each ink lets
+        // through; files with an Adobe marker are read that way, others as plain ink amounts.
+        const unsigned flip = info.saw_Adobe_marker ? 0 : 255;
+        for (int x = 0; x < count; ++x, samples += 4)
+            pixels[x] = std::uint32_t(samples[0] ^ flip) << 24 | std::uint32_t(samples[1] ^ flip) << 16
+                | std::uint32_t(samples[2] ^ flip) << 8 | std::uint32_t(samples[3] ^ flip);
         return;
     }
     if (info.out_color_components == 1) {
@@ -335,7 +331,16 @@ namespace {
 // The only places that call setjmp. Nothing with a destructor lives between setjmp and the
 // library calls, and nothing in them throws, so a long jump skips no cleanup.
 
-[[nodiscard]] bool ReadHeaderGuarded(Decompression& decompression, const JpegInput& input, ExifSegment& exif)
+// The ICC profile of the APP2 ICC_PROFILE segments, put together in their numbered order by
+// libjpeg-turbo (nothing when a piece is missing, doubled or out of range). Its bytes were taken
+// with malloc: they are freed by whoever copies them out.
+struct IccProfile {
+    JOCTET* bytes = nullptr;
+    unsigned int size = 0;
+};
+
+[[nodiscard]] bool ReadHeaderGuarded(
+    Decompression& decompression, const JpegInput& input, ExifSegment& exif, IccProfile& profile)
 {
     if (setjmp(decompression.errors.jump))
         return false;
@@ -343,7 +348,10 @@ namespace {
     StartReading(info, input);
     info.client_data = &exif;
     jpeg_set_marker_processor(&info, JPEG_APP0 + 1, KeepFirstExifSegment);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    if (!jpeg_read_icc_profile(&info, &profile.bytes, &profile.size))
+        profile = {};
     return true;
 }
 
@@ -372,11 +380,19 @@ JpegHeader ReadHeader(const JpegInput& input)
 {
     Decompression decompression;
     ExifSegment exif;
-    if (!ReadHeaderGuarded(decompression, input, exif))
+    IccProfile profile;
+    const bool read = ReadHeaderGuarded(decompression, input, exif, profile);
+    const std::unique_ptr<JOCTET, decltype(&std::free)> profileBytes(profile.bytes, &std::free);
+    if (!read)
         throw JpegException(reinterpret_cast<j_common_ptr>(&decompression.info));
     const jpeg_decompress_struct& info = decompression.info;
-    return {int(info.image_width), int(info.image_height), info.num_components == 1,
+    JpegHeader header {int(info.image_width), int(info.image_height), info.num_components == 1,
         info.progressive_mode != 0, ReadExifOrientation({exif.bytes, exif.size})};
+    header.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    if (profile.size <= MaximumColourProfileSize)
+        AllocatingOrOutOfMemory("JPEG colour profile",
+            [&] { header.colourProfile.assign(profile.bytes, profile.bytes + profile.size); });
+    return header;
 }
 
 // True when libjpeg filled in data that were missing or damaged.

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "platform/graphics/ExifOrientation.h"
+#include "platform/graphics/PictureRecord.h"
 #include "platform/graphics/Types.h"
 #include "platform/runtime/ReadOnlyFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace kv {
 
@@ -20,6 +22,12 @@ struct JpegHeader {
     // From the first EXIF segment, 1–8 (see ExifOrientation.h); width and height are the stored
     // picture's whatever it says.
     int orientation = UprightOrientation;
+    // CMYK or YCCK: decoded as CMYK (PictureColours::Cmyk).
+    bool cmyk = false;
+    // The ICC profile of the APP2 ICC_PROFILE segments, reassembled in their order; empty when
+    // there is none, when its pieces do not fit together or when it is over
+    // MaximumColourProfileSize.
+    std::vector<std::uint8_t> colourProfile;
 };
 
 // Compressed data may also lie in an open file, read from its start a piece at a time through
@@ -31,7 +39,8 @@ struct JpegHeader {
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
 JpegHeader ReadJpegHeader(const ReadOnlyFile& file);
 
-// Decodes the pixels of `region` (inside the picture) as 0x00RRGGBB: region row r goes to
+// Decodes the pixels of `region` (inside the picture) as 0x00RRGGBB, or for CMYK and YCCK
+// pictures as PictureColours::Cmyk has them (0xCCMMYYKK of light: 0 is full ink): region row r goes to
 // `destination + r * destinationStride`. Rows are written as they are decoded, so after an
 // error the rows decoded before it stay written and the rest are left untouched; the JPEG
 // error is then raised. Data that end early, or are damaged, are no error: libjpeg fills in the

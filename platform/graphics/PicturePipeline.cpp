@@ -1,6 +1,7 @@
-// The fixed steps after every reader: orientation, then compositing over white.
+// The fixed steps after every reader: orientation, then compositing over white, then colour.
 #include "platform/graphics/PicturePipeline.h"
 
+#include "platform/graphics/PictureColour.h"
 #include "platform/graphics/PictureOrientation.h"
 #include "platform/graphics/PixelBuffer.h"
 #include "platform/runtime/OutOfMemory.h"
@@ -62,15 +63,19 @@ int UprightHeight(const PictureRecord& record)
 void ReadFinishedRegion(const PictureRecord& record, const TRect& region, std::uint32_t* destination,
     std::ptrdiff_t destinationStride)
 {
+    const auto finish = [&] {
+        if (record.alpha)
+            CompositeOverWhite(region, destination, destinationStride);
+        // Only the region, the crop that is framed: a whole picture would cost far more.
+        ConvertToSrgb(record, region.Width(), region.Height(), destination, destinationStride);
+    };
     try {
         ReadUpright(record, region, destination, destinationStride);
     } catch (...) {
-        if (record.alpha)
-            CompositeOverWhite(region, destination, destinationStride);
+        finish();
         throw;
     }
-    if (record.alpha)
-        CompositeOverWhite(region, destination, destinationStride);
+    finish();
 }
 
 } // namespace kv

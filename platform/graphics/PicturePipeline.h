@@ -1,6 +1,7 @@
 // The steps every read picture takes after its reader, in this order and in this one place:
-// turn it upright (PictureOrientation), then composite what has alpha over white. A draw asks
-// for a region of the upright picture and gets its finished pixels.
+// turn it upright (PictureOrientation), then composite what has alpha over white, then convert
+// its colours to sRGB (PictureColour). A draw asks for a region of the upright picture and gets
+// its finished pixels.
 #pragma once
 
 #include "platform/graphics/PictureRecord.h"

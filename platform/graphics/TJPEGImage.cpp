@@ -86,13 +86,17 @@ std::vector<std::uint8_t> ReadWholeFile(const ReadOnlyFile& file)
     }
 }
 
-// The record of a JPEG from its headers: no alpha, the EXIF orientation.
-PictureRecord RecordOf(const JpegHeader& header)
+// The record of a JPEG from its headers: no alpha, the EXIF orientation, the colour profile.
+PictureRecord RecordOf(JpegHeader header)
 {
     PictureRecord record;
     record.width = header.width;
     record.height = header.height;
     record.orientation = header.orientation;
+    record.colours = header.cmyk ? PictureColours::Cmyk
+        : header.grayscale       ? PictureColours::Grey
+                                 : PictureColours::Rgb;
+    record.colourProfile = std::move(header.colourProfile);
     return record;
 }
 

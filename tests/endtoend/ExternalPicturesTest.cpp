@@ -1,6 +1,7 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
-// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers) and every fuzzing
-// finding, through the whole program:
+// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers), the pictures
+// with colour profiles and their twins (tests/data/colour) and every fuzzing finding, through the
+// whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 // Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
 // Linux program's, recorded in tests/data/fingerprints/external-pictures.txt: the WebAssembly
@@ -152,7 +153,7 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
 {
     std::vector<fs::path> pictures = PicturesOf({TestData / "external/bmpsuite/b",
         TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q", TestData / "external/bmpsuite/x",
-        TestData / "external/corpus", TestData / "external/libpng", TestData / "fuzz"});
+        TestData / "external/corpus", TestData / "external/libpng", TestData / "colour", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
     // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
     // in-process by the graphics tests). Under Wine a run takes half a second, and all of them

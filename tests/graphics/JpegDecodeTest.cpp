@@ -213,15 +213,31 @@ TEST(JpegDecode, LoadedFileDecodesAsItsBytesInMemory)
     }
 }
 
+// The JPEG without its APP2 segments (where its colour profile is).
+std::vector<std::uint8_t> WithoutApp2(const std::vector<std::uint8_t>& jpeg)
+{
+    std::vector<std::uint8_t> kept(jpeg.begin(), jpeg.begin() + 2);
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+        const std::size_t end = at + 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        if (jpeg[at + 1] != 0xE2)
+            kept.insert(kept.end(), jpeg.begin() + long(at), jpeg.begin() + long(end));
+        at = end;
+    }
+    kept.insert(kept.end(), jpeg.begin() + long(at), jpeg.end());
+    return kept;
+}
+
 TEST(JpegDecode, CmykPictureIsShownInRgb)
 {
     // The same photo as testorig.jpg, turned by 180° and stored as Adobe (inverted) CMYK at a
     // lower quality: converted right, it differs from the original by a few levels on average,
-    // against about 124 for the inverse.
+    // against about 124 for the inverse. It was made by the plain ink formula, and the test
+    // profile it carries says otherwise: without that, the formula must give it back.
     TJPEGImage original, cmyk;
     original.LoadFromFile((Corpus / "libjpeg-turbo/testorig.jpg").string());
-    cmyk.LoadFromFile(
-        (Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg").string());
+    cmyk.LoadFromBytes(WithoutApp2(
+        ReadBytes(Corpus / "libjpeg-turbo-seed/testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg")));
     const int width = original.Width(), height = original.Height();
     ASSERT_EQ(cmyk.Width(), width);
     ASSERT_EQ(cmyk.Height(), height);

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Times the whole program (headless backend) on a 24-megapixel photo tagged Display P3 beside the
+# very same bytes untagged, and writes the table into bench/RESULTS.md between its markers.
+# Goal: the tagged run within 1.3× of the untagged one.
+# Usage: bench/colour.sh [RUNS]   (RUNS per picture, default 9; median reported)
+# Environment: KELVANE_BENCH_DIR    work folder for the generated pictures (default $TMPDIR/kelvane-bench)
+#              KELVANE_BENCH_BUILD  the build folder for the headless program (default build-bench)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-9}
+build=${KELVANE_BENCH_BUILD:-$repo/build-bench}
+work=${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}/kelvane-bench}
+results="$repo/bench/RESULTS.md"
+
+"$repo/scripts/packages.sh" time libbenchmark-dev
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target kelvane kelvane_bench_picture kelvane_bench_run >/dev/null
+
+mkdir -p "$work"
+cd "$work"
+run="$build/kelvane_bench_run"
+# shellcheck source=bench/pictures.sh
+source "$repo/bench/pictures.sh"
+BenchJpeg baseline-24mp.jpg 24
+
+# FILE with PROFILE in one APP2 ICC_PROFILE segment after its start marker.
+Tagged() { # file profile output
+    local length=$(($(stat -c %s "$2") + 16))
+    {
+        head -c 2 "$1"
+        printf '\xff\xe2'"\\x$(printf %02x $((length >> 8)))\\x$(printf %02x $((length & 255)))"
+        printf 'ICC_PROFILE\0\1\1'
+        cat "$2"
+        tail -c +3 "$1"
+    } >"$3.part"
+    mv "$3.part" "$3"
+}
+[[ -s p3-24mp.jpg ]] || Tagged baseline-24mp.jpg "$repo/tests/data/colour/display-p3.icc" p3-24mp.jpg
+
+measure() { # log file
+    rm -f timing.txt
+    KELVANE_BACKEND=headless KELVANE_ANSWERS=ok "$run" timing.txt "$build/kelvane" "$2" </dev/null >/dev/null 2>&1 || true
+    cat timing.txt >>"$1" 2>/dev/null || echo "0 0 1" >>"$1"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { awk -v c="$2" '$3 == 0 { print $c }' "$1" | median; }
+
+inputs=(baseline-24mp.jpg p3-24mp.jpg)
+rm -rf colour-logs && mkdir colour-logs
+for file in "${inputs[@]}"; do cat "$file" >/dev/null; done
+# Alternate the pictures run by run, so that the machine's load falls on both alike.
+for ((i = 0; i < runs; ++i)); do
+    for file in "${inputs[@]}"; do measure "colour-logs/$file" "$file"; done
+done
+
+baseWall=$(column_median colour-logs/baseline-24mp.jpg 1)
+baseCpu=$(column_median colour-logs/baseline-24mp.jpg 2)
+table=$(
+    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC'), load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo "Median of $runs alternating runs. Wall and CPU (user + system) in ms."
+    echo
+    echo "| input | wall ms | CPU ms | ÷ untagged (wall / CPU) |"
+    echo "|---|---:|---:|---:|"
+    for file in "${inputs[@]}"; do
+        wall=$(column_median "colour-logs/$file" 1)
+        cpu=$(column_median "colour-logs/$file" 2)
+        ratio=$(awk -v a="$wall" -v b="$baseWall" -v c="$cpu" -v d="$baseCpu" 'BEGIN { printf "%.2f / %.2f", a / b, c / d }')
+        echo "| $file | $wall | $cpu | $ratio |"
+    done
+)
+echo "$table"
+
+begin='<!-- colour.sh results begin -->'
+end='<!-- colour.sh results end -->'
+grep -qF "$begin" "$results" || printf '\n## Colour profiles (bench/colour.sh)\n\nA 24 MP photo (baseline 4:2:0) untagged and with the Display P3 profile of the tests: only the\nframed crop is converted, so the goal is the tagged run within 1.3x of the untagged one.\n\n%s\n%s\n' "$begin" "$end" >>"$results"
+awk -v begin="$begin" -v end="$end" -v table="$table" '
+    $0 == begin { print; print table; skip = 1; next }
+    $0 == end { skip = 0 }
+    !skip { print }' "$results" >"$results.new"
+mv "$results.new" "$results"
+echo "written: $results" >&2
