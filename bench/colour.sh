@@ -22,6 +22,8 @@ cd "$work"
 run="$build/kelvane_bench_run"
 # shellcheck source=bench/pictures.sh
 source "$repo/bench/pictures.sh"
+# shellcheck source=bench/measure.sh
+source "$repo/bench/measure.sh"
 BenchJpeg baseline-24mp.jpg 24
 
 # FILE with PROFILE in one APP2 ICC_PROFILE segment after its start marker.
@@ -38,20 +40,15 @@ Tagged() { # file profile output
 }
 [[ -s p3-24mp.jpg ]] || Tagged baseline-24mp.jpg "$repo/tests/data/colour/display-p3.icc" p3-24mp.jpg
 
-measure() { # log file
-    rm -f timing.txt
-    KELVANE_BACKEND=headless KELVANE_ANSWERS=ok "$run" timing.txt "$build/kelvane" "$2" </dev/null >/dev/null 2>&1 || true
-    cat timing.txt >>"$1" 2>/dev/null || echo "0 0 1" >>"$1"
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-column_median() { awk -v c="$2" '$3 == 0 { print $c }' "$1" | median; }
 
 inputs=(baseline-24mp.jpg p3-24mp.jpg)
 rm -rf colour-logs && mkdir colour-logs
 for file in "${inputs[@]}"; do cat "$file" >/dev/null; done
 # Alternate the pictures run by run, so that the machine's load falls on both alike.
 for ((i = 0; i < runs; ++i)); do
-    for file in "${inputs[@]}"; do measure "colour-logs/$file" "$file"; done
+    for file in "${inputs[@]}"; do
+        measure "colour-logs/$file" env KELVANE_BACKEND=headless KELVANE_ANSWERS=ok "$build/kelvane" "$file"
+    done
 done
 
 baseWall=$(column_median colour-logs/baseline-24mp.jpg 1)
@@ -74,9 +71,4 @@ echo "$table"
 begin='<!-- colour.sh results begin -->'
 end='<!-- colour.sh results end -->'
 grep -qF "$begin" "$results" || printf '\n## Colour profiles (bench/colour.sh)\n\nA 24 MP photo (baseline 4:2:0) untagged and with the Display P3 profile of the tests: only the\nframed crop is converted, so the goal is the tagged run within 1.3x of the untagged one.\n\n%s\n%s\n' "$begin" "$end" >>"$results"
-awk -v begin="$begin" -v end="$end" -v table="$table" '
-    $0 == begin { print; print table; skip = 1; next }
-    $0 == end { skip = 0 }
-    !skip { print }' "$results" >"$results.new"
-mv "$results.new" "$results"
-echo "written: $results" >&2
+write_between "$results" "$begin" "$end" "$table"

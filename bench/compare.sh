@@ -151,9 +151,4 @@ echo "$table"
 begin='<!-- compare.sh results begin -->'
 end='<!-- compare.sh results end -->'
 [[ -f $results ]] || printf '# Benchmark results\n\n%s\n%s\n' "$begin" "$end" > "$results"
-awk -v begin="$begin" -v end="$end" -v table="$table" '
-    $0 == begin { print; print table; skip = 1; next }
-    $0 == end { skip = 0 }
-    !skip { print }' "$results" > "$results.new"
-mv "$results.new" "$results"
-echo "written: $results" >&2
+write_between "$results" "$begin" "$end" "$table"

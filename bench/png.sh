@@ -82,9 +82,4 @@ echo "$table"
 begin='<!-- png.sh results begin -->'
 end='<!-- png.sh results end -->'
 grep -qxF "$begin" "$results" || printf '\n## PNG, whole program, headless\n\n%s\n%s\n' "$begin" "$end" >>"$results"
-awk -v begin="$begin" -v end="$end" -v table="$table" '
-    $0 == begin { print; print table; skip = 1; next }
-    $0 == end { skip = 0 }
-    !skip { print }' "$results" > "$results.new"
-mv "$results.new" "$results"
-echo "written: $results" >&2
+write_between "$results" "$begin" "$end" "$table"
