@@ -14,10 +14,10 @@ targets=("$@")
 
 "$root/scripts/packages.sh" clang libclang-rt-14-dev
 dir="$root/build-fuzz"
-if [[ ! -f "$dir/CMakeCache.txt" ]]; then
-    cmake -S "$root" -B "$dir" -DKELVANE_FUZZ=ON -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_TESTS=OFF \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >&2
-fi
+# Configured every time (quick once configured): a Makefile from before a target was added knows
+# no rule for it.
+cmake -S "$root" -B "$dir" -DKELVANE_FUZZ=ON -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >&2
 cmake --build "$dir" --target "${targets[@]}" >&2
 
 external="$root/tests/data/external"
