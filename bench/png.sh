@@ -27,13 +27,9 @@ source "$repo/bench/measure.sh"
 
 # The synthetic photo streamed through pnmtopng (libpng's adaptive row filters, zlib level 6).
 BenchPng() { # name megapixels [pnmtopng options]
-    local name=$1 mp=$2 width height
+    local name=$1 mp=$2
     shift 2
-    [[ -s $name ]] && return
-    read -r width height < <(BenchDimensions "$mp")
-    echo "generating $name (${width}x${height})" >&2
-    "$build/kelvane_bench_picture" "$width" "$height" | pnmtopng "$@" >"$name.part"
-    mv "$name.part" "$name"
+    BenchPicture "$name" "$mp" pnmtopng "$@"
 }
 BenchPng png-24mp.png 24
 BenchPng png-interlaced-24mp.png 24 -interlace

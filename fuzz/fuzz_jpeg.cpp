@@ -2,13 +2,11 @@
 // content area), then drawn whole when the picture is small. The bytes are loaded from memory
 // and, to reach the reading of an open file too, from a memory-backed file. The platform
 // exception is a normal outcome.
+#include "FuzzFile.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/runtime/Exception.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,15 +19,6 @@ void DrawCentred(kv::TJPEGImage& jpeg)
 {
     kv::TBitmap content(587, 571);
     content.Canvas().Draw((587 - jpeg.Width()) / 2, (571 - jpeg.Height()) / 2, jpeg);
-}
-
-// The same bytes behind a file name; the file is reused for every input.
-std::string FileHolding(const std::uint8_t* data, std::size_t size)
-{
-    static const int file = memfd_create("fuzz_jpeg", 0);
-    if (file < 0 || ftruncate(file, 0) != 0 || pwrite(file, data, size, 0) != ssize_t(size))
-        std::abort();
-    return "/proc/self/fd/" + std::to_string(file);
 }
 
 } // namespace

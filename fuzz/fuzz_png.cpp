@@ -1,31 +1,16 @@
 // Fuzz target: a PNG file loaded and drawn as the program draws it (centred into a 587×571
 // content area), then drawn whole when the picture is small. The reader opens files by name, so
 // the bytes lie behind a memory-backed file. The platform exception is a normal outcome.
+#include "FuzzFile.h"
 #include "platform/graphics/PngReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TPipelinePicture.h"
 #include "platform/runtime/Exception.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-// The same bytes behind a file name; the file is reused for every input.
-std::string FileHolding(const std::uint8_t* data, std::size_t size)
-{
-    static const int file = memfd_create("fuzz_png", 0);
-    if (file < 0 || ftruncate(file, 0) != 0 || pwrite(file, data, size, 0) != ssize_t(size))
-        std::abort();
-    return "/proc/self/fd/" + std::to_string(file);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -121,7 +121,7 @@ void ScriptedBackend::RunDueActions()
         if (!m_openBoxes.empty())
             continue;
         if (action.atSetTime) {
-            if (const auto shown = ShownWindow())
+            if (const auto shown = ScriptedUser::NewestShownWindow(m_windows))
                 m_desktop->ClickCloseBox(*shown);
             continue;
         }
@@ -130,13 +130,6 @@ void ScriptedBackend::RunDueActions()
             m_desktop->ClickCloseBox(*standing);
         }
     }
-}
-
-std::optional<WindowId> ScriptedBackend::ShownWindow() const
-{
-    const auto shown = std::find_if(
-        m_windows.rbegin(), m_windows.rend(), [](const auto& window) { return window.second; });
-    return shown != m_windows.rend() ? std::optional(shown->first) : std::nullopt;
 }
 
 std::int64_t ScriptedBackend::NextActionMs() const

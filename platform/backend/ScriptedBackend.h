@@ -76,7 +76,6 @@ private:
     void ArmCloseBoxClick(std::int64_t deadlineMs);
     void RunDueActions();
     std::int64_t NextActionMs() const;
-    std::optional<WindowId> ShownWindow() const;
     void CollectDesktopEvents();
 
     std::unique_ptr<Backend> m_desktop;

@@ -61,9 +61,14 @@ std::optional<WindowId> ScriptedUser::WindowLeftStanding(
 {
     if (windows.empty())
         return std::nullopt;
+    return NewestShownWindow(windows).value_or(windows.back().first);
+}
+
+std::optional<WindowId> ScriptedUser::NewestShownWindow(const std::vector<std::pair<WindowId, bool>>& windows)
+{
     const auto shown
         = std::find_if(windows.rbegin(), windows.rend(), [](const auto& window) { return window.second; });
-    return shown != windows.rend() ? shown->first : windows.back().first;
+    return shown != windows.rend() ? std::optional(shown->first) : std::nullopt;
 }
 
 } // namespace kv

@@ -42,6 +42,8 @@ public:
     // shown one, else the newest (the platform decides what a close request on it means).
     // `windows` holds each window and whether it is shown, oldest first.
     static std::optional<WindowId> WindowLeftStanding(const std::vector<std::pair<WindowId, bool>>& windows);
+    // The newest shown window, if any.
+    static std::optional<WindowId> NewestShownWindow(const std::vector<std::pair<WindowId, bool>>& windows);
 
 private:
     std::vector<ScriptedAnswer> m_answers;
