@@ -112,6 +112,7 @@ struct PngHeaders {
     int interlaced;
     int orientation;
     bool tooLarge;
+    bool grey; // grey or grey and alpha, though expanded to BGRA like any other
 };
 
 // Reads up to the first image data and sets the transformations to 8-bit BGRA. False after a
@@ -128,6 +129,7 @@ bool ReadHeaders(PngSession& session, PngHeaders& headers)
     headers.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     headers.tooLarge = std::uint64_t(headers.width) * headers.height > PngMaximumPixels;
     headers.orientation = UprightOrientation;
+    headers.grey = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) == 0;
     if (const std::span<const png_byte> exif = ExifChunk(png, info); !exif.empty()) {
         // The chunk holds the TIFF data of an EXIF segment, without the segment's signature. The
         // orientation sits in the first directory, near the start: a cut-off tail is no loss.
@@ -232,6 +234,29 @@ void ReadPngRegion(const std::string& fileName, const TRect& region, std::uint32
     }
 }
 
+// sRGB, gAMA and cHRM as the file states them: libpng keeps the values of the chunks it found
+// valid (an sRGB chunk makes it also report sRGB's gamma and primaries).
+ColourChunks ColourChunksOf(const PngSession& session)
+{
+    ColourChunks chunks;
+    int intent = 0;
+    chunks.srgb = png_get_sRGB(session.png, session.info, &intent) != 0;
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(session.png, session.info, &gamma) != 0 && gamma > 0)
+        chunks.gamma = gamma / 100000.0;
+    png_fixed_point white[2], red[2], green[2], blue[2];
+    if (png_get_cHRM_fixed(session.png, session.info, &white[0], &white[1], &red[0], &red[1], &green[0],
+            &green[1], &blue[0], &blue[1])
+        != 0) {
+        chunks.hasChromaticities = true;
+        chunks.whiteX = white[0] / 100000.0, chunks.whiteY = white[1] / 100000.0;
+        chunks.redX = red[0] / 100000.0, chunks.redY = red[1] / 100000.0;
+        chunks.greenX = green[0] / 100000.0, chunks.greenY = green[1] / 100000.0;
+        chunks.blueX = blue[0] / 100000.0, chunks.blueY = blue[1] / 100000.0;
+    }
+    return chunks;
+}
+
 } // namespace
 
 bool IsPngSignature(std::span<const std::uint8_t> head)
@@ -250,6 +275,9 @@ PictureRecord ReadPngFile(const std::string& fileName)
     record.height = int(headers.height);
     record.orientation = headers.orientation;
     record.alpha = true;
+    // Grey pixels are expanded with red, green and blue alike: the colour step reads them as grey,
+    // so that a grey profile applies.
+    record.colours = headers.grey ? PictureColours::Grey : PictureColours::Rgb;
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
@@ -257,6 +285,7 @@ PictureRecord ReadPngFile(const std::string& fileName)
     if (png_get_iCCP(session.png, session.info, &name, &compression, &profile, &profileLength) != 0
         && profile)
         record.colourProfile.assign(profile, profile + profileLength);
+    record.colourChunks = ColourChunksOf(session);
     record.readRegion = [fileName](const TRect& region, std::uint32_t* destination, std::ptrdiff_t stride) {
         ReadPngRegion(fileName, region, destination, stride);
     };

@@ -121,6 +121,20 @@ Bytes WithoutProfile(const Bytes& jpeg)
     return kept;
 }
 
+// The PNG without its gAMA and cHRM chunks.
+Bytes WithoutColourChunks(const Bytes& png)
+{
+    Bytes kept(png.begin(), png.begin() + 8);
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        const std::string type(png.begin() + long(at + 4), png.begin() + long(at + 8));
+        if (type != "gAMA" && type != "cHRM")
+            kept.insert(kept.end(), png.begin() + long(at), png.begin() + long(at + 12 + length));
+        at += 12 + length;
+    }
+    return kept;
+}
+
 // The profile of a JPEG's APP2 ICC_PROFILE segments, which must come in order.
 Bytes ProfileOf(const Bytes& jpeg)
 {
@@ -186,17 +200,21 @@ TEST(ColourProfiles, TaggedPictureIsFramedAsItsSrgbTwin)
         {"Adobe RGB (1998)", Colour / "adobe-rgb.jpg", "adobe-rgb-srgb.bmp"},
         {"Adobe (inverted) CMYK with a CMYK profile", CmykWithProfile, "cmyk-profile-srgb.bmp"},
         {"greyscale with a linear grey profile", Colour / "linear-grey.jpg", "linear-grey-srgb.bmp"},
+        {"PNG with gAMA 1/2.2 and cHRM of Display P3", Colour / "p3-chunks.png", "p3-chunks-srgb.bmp"},
+        {"grey PNG with gAMA 1", Colour / "linear-grey-chunk.png", "linear-grey-chunk-srgb.bmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes tagged = ReadBytes(c.tagged);
-        const auto framed = Decoded(Framed(tagged, ".jpg"));
+        const std::string extension = c.tagged.extension().string();
+        const auto framed = Decoded(Framed(tagged, extension));
         const auto twin = Decoded(Framed(ReadBytes(Colour / c.twin), ".bmp"));
         const Difference difference = Compare(*framed, *twin);
         EXPECT_LT(difference.meanDeltaE, 1.0);
         EXPECT_LE(difference.worstBlockMean, 3.0);
-        // The profile matters: without it the frame is far from the twin.
-        const auto untagged = Decoded(Framed(WithoutProfile(tagged), ".jpg"));
+        // The description matters: without it the frame is far from the twin.
+        const Bytes stripped = extension == ".png" ? WithoutColourChunks(tagged) : WithoutProfile(tagged);
+        const auto untagged = Decoded(Framed(stripped, extension));
         EXPECT_GT(Compare(*untagged, *twin).meanDeltaE, 3.0);
     }
 }

@@ -6,7 +6,7 @@ import io
 import os
 import struct
 
-from PIL import Image, ImageCms, ImageDraw
+from PIL import Image, ImageCms, ImageDraw, PngImagePlugin
 
 here = os.path.dirname(os.path.abspath(__file__))
 lcms = ctypes.CDLL("liblcms2.so.2")
@@ -72,6 +72,33 @@ def LinearGrey():
     return Saved(lcms.cmsCreateGrayProfile(ctypes.byref(D65), PowerCurve(1.0)), "Linear grey")
 
 
+def FromChunks(gamma, primaries):
+    """The profile that PNG's gAMA and cHRM describe, as browsers read them: a pure power curve of
+    1 / gAMA and cHRM's primaries with D65."""
+    curve = PowerCurve(1 / gamma)
+    if primaries is None:
+        return Saved(lcms.cmsCreateGrayProfile(ctypes.byref(D65), curve), "gAMA")
+    triple = xyYTriple(*(xyY(x, y, 1) for x, y in primaries))
+    curves = (ctypes.c_void_p * 3)(curve, curve, curve)
+    return Saved(lcms.cmsCreateRGBProfile(ctypes.byref(D65), ctypes.byref(triple), curves), "gAMA cHRM")
+
+
+def SavedWithChunks(picture, name, gamma, primaries):
+    """A PNG with gAMA (and cHRM when there are primaries), and its sRGB twin as a bitmap."""
+    info = PngImagePlugin.PngInfo()
+    info.add(b"gAMA", struct.pack(">I", round(gamma * 100000)))
+    if primaries is not None:
+        values = [(0.3127, 0.3290)] + list(primaries)
+        info.add(b"cHRM", b"".join(struct.pack(">II", round(x * 100000), round(y * 100000)) for x, y in values))
+    picture.save(os.path.join(here, name), pnginfo=info)
+    profile = ImageCms.ImageCmsProfile(io.BytesIO(FromChunks(gamma, primaries)))
+    converted = ImageCms.profileToProfile(
+        Image.open(os.path.join(here, name)), profile, ImageCms.createProfile("sRGB"),
+        renderingIntent=ImageCms.Intent.RELATIVE_COLORIMETRIC, outputMode="RGB",
+        flags=ImageCms.FLAGS["BLACKPOINTCOMPENSATION"])
+    converted.save(os.path.join(here, name.replace(".png", "-srgb.bmp")))
+
+
 def Colourful(width, height):
     """Saturated hues across, lighter to darker down, and a row of pure patches at the bottom."""
     picture = Image.new("HSV", (width, height))
@@ -122,6 +149,8 @@ def main():
     picture.save(os.path.join(here, "untagged.jpg"), **options)
     picture.convert("L").save(os.path.join(here, "linear-grey.jpg"), icc_profile=grey, quality=95)
     Twin(os.path.join(here, "linear-grey.jpg"), "linear-grey-srgb.bmp")
+    SavedWithChunks(picture, "p3-chunks.png", 0.45455, [(0.680, 0.320), (0.265, 0.690), (0.150, 0.060)])
+    SavedWithChunks(picture.convert("L"), "linear-grey-chunk.png", 1.0, None)
     # libjpeg-turbo's own Adobe CMYK test picture with its CMYK test profile (public test material).
     cmyk = os.path.join(here, "../external/corpus/jpeg/libjpeg-turbo-seed/"
                         "testorig_rot180_cmyk_411_q50_opt_rst1B_test1icc.jpg")
