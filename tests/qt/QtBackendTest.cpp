@@ -194,6 +194,37 @@ TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)
     backend->DestroyNativeWindow(window);
 }
 
+TEST_F(QtBackendTest, WhenGnomeShowsNoAnimationsTheWindowStandsCentredWhateverTheMoves)
+{
+    // The user's GNOME settings, as GSettings' key-file store keeps them.
+    test::TempFolder config;
+    std::filesystem::create_directories(config.Path() / "glib-2.0/settings");
+    std::ofstream(config.Path() / "glib-2.0/settings/keyfile")
+        << "[org/gnome/desktop/interface]\nenable-animations=false\n";
+    m_environment.Set("GSETTINGS_BACKEND", "keyfile").Set("XDG_CONFIG_HOME", config.Path().string());
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    constexpr int width = 64, height = 48;
+    const WindowId window = backend->CreateNativeWindow({"Kelvane！", true, true}, 20, 20);
+    backend->MoveWindow(window, -500, 10); // parked off screen, as a slide starts
+    backend->SetClientSize(window, width, height);
+    backend->SetWindowVisible(window, true);
+    test::XClient screen;
+    ASSERT_TRUE(screen.Connected());
+    // Without a window manager there is no frame: the client area is the whole window.
+    const int left = (test::XvfbServer::ScreenWidth - width) / 2;
+    const int top = (test::XvfbServer::ScreenHeight - height) / 2;
+    std::uint32_t seed = 0;
+    for (const int moveLeft : {-300, -100, 40}) {
+        SCOPED_TRACE(moveLeft);
+        backend->MoveWindow(window, moveLeft, 10);
+        const auto pixels = Pattern(width, height, ++seed);
+        backend->PresentClient(window, {pixels.data(), width, height, width});
+        EXPECT_TRUE(Pump(*backend, [&] { return screen.Grab(left, top, width, height) == pixels; }));
+    }
+    backend->DestroyNativeWindow(window);
+}
+
 TEST_F(QtBackendTest, CloseBoxAsksThePlatformAndLeavesTheWindowStanding)
 {
     auto backend = Start();

@@ -141,6 +141,38 @@ TEST(Win32Backend, PutsTheWindowWhereverAskedWithTheExactClientSizeAndItsRealFra
     EXPECT_GT(real.top, real.bottom) << "no caption";
 }
 
+TEST(Win32Backend, WhenTheSystemShowsNoAnimationsTheWindowStandsCentredWhateverTheMoves)
+{
+    BOOL animations = TRUE;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0));
+    // For this process only (not written to the user's settings), and put back afterwards.
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, nullptr, 0));
+    struct Restore {
+        BOOL animations;
+        ~Restore() { ::SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, IntToPtr(animations), 0); }
+    } restore {animations};
+    Win32Backend backend;
+    const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 10, 10);
+    const HWND handle = Handle(backend, window);
+    const ScreenSize screen = backend.PrimaryScreenSize();
+    const auto expectCentred = [&] {
+        const RECT outer = OuterRect(handle);
+        EXPECT_EQ(outer.left, (screen.width - (outer.right - outer.left)) / 2);
+        EXPECT_EQ(outer.top, (screen.height - (outer.bottom - outer.top)) / 2);
+    };
+    backend.MoveWindow(window, 164, -620); // parked above the screen, as a slide starts
+    backend.SetClientSize(window, 600, 400);
+    expectCentred();
+    backend.SetWindowVisible(window, true);
+    for (int top = -620; top < 100; top += 120) {
+        backend.MoveWindow(window, 164, top);
+        expectCentred();
+    }
+    const SIZE client = ClientSize(handle);
+    EXPECT_EQ(client.cx, 600);
+    EXPECT_EQ(client.cy, 400);
+}
+
 TEST(Win32Backend, PaintsThePresentedPixelsOneToOne)
 {
     Win32Backend backend;

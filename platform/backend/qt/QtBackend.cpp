@@ -2,6 +2,8 @@
 // and keeps the native windows and boxes the platform asks for.
 #include "platform/backend/qt/QtBackend.h"
 
+#include "platform/backend/StillPlace.h"
+
 #include "platform/backend/qt/AnswerBox.h"
 #include "platform/backend/qt/ClientWindow.h"
 
@@ -113,6 +115,10 @@ FrameMargins QtBackend::WindowFrameMargins(WindowId window)
 
 void QtBackend::MoveWindow(WindowId window, int left, int top)
 {
+    if (m_options.still) {
+        PlaceStill(window);
+        return;
+    }
     // X11 positions are 16-bit; further off screen than that is no more invisible.
     constexpr int limit = std::numeric_limits<std::int16_t>::max();
     Window(window).move(std::clamp(left, -limit, limit), std::clamp(top, -limit, limit));
@@ -121,6 +127,17 @@ void QtBackend::MoveWindow(WindowId window, int left, int top)
 void QtBackend::SetClientSize(WindowId window, int width, int height)
 {
     Window(window).setFixedSize(width, height);
+    if (m_options.still)
+        PlaceStill(window);
+}
+
+void QtBackend::PlaceStill(WindowId window)
+{
+    const FrameMargins frame = WindowFrameMargins(window);
+    const QSize client = Window(window).size();
+    const StillPlace place = CentredStillPlace(PrimaryScreenSize(),
+        frame.left + client.width() + frame.right, frame.top + client.height() + frame.bottom);
+    Window(window).move(place.left, place.top);
 }
 
 void QtBackend::SetWindowVisible(WindowId window, bool visible)

@@ -24,6 +24,8 @@ struct QtBackendOptions {
     // Without a window manager windows have no frame at all; with one, the frame is known only
     // after a window has been shown and is estimated until then.
     bool windowManagerRunning = true;
+    // The desktop asks for less motion: windows stand still where they are going (StillPlace.h).
+    bool still = false;
 };
 
 class QtBackend final : public Backend {
@@ -54,6 +56,7 @@ public:
 
 private:
     ClientWindow& Window(WindowId window);
+    void PlaceStill(WindowId window);
     void PushEvent(const BackendEvent& event);
     void OnBoxFinished(BoxId box);
     void UpdateTopmostBand();

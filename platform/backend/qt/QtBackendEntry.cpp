@@ -2,6 +2,7 @@
 // starts Qt (whose xcb platform aborts the process when there is none), then builds the backend.
 #include "platform/backend/QtBackendEntry.h"
 
+#include "platform/backend/qt/DesktopMotion.h"
 #include "platform/backend/qt/QtBackend.h"
 
 #include <QApplication>
@@ -159,6 +160,7 @@ QtBackendOptions OptionsFromSettings(const DisplayInfo& display)
 {
     QtBackendOptions options;
     options.windowManagerRunning = display.windowManagerRunning;
+    options.still = DesktopAsksForLessMotion();
     return options;
 }
 

@@ -2,6 +2,7 @@
 // our events, and keeps the native windows and boxes the platform asks for.
 #include "platform/backend/win32/Win32Backend.h"
 
+#include "platform/backend/StillPlace.h"
 #include "platform/backend/win32/BoxWindow.h"
 #include "platform/backend/win32/Dpi.h"
 #include "platform/backend/win32/FormWindow.h"
@@ -53,6 +54,10 @@ Win32Backend::Win32Backend()
     ::QueryPerformanceFrequency(&frequency);
     m_frequency = frequency.QuadPart;
     m_start = PerformanceCounter();
+    // "Show animations in Windows" off: the window appears where it is going, without sliding.
+    BOOL animations = TRUE;
+    if (::SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0))
+        m_still = animations == FALSE;
 }
 
 Win32Backend::~Win32Backend()
@@ -147,12 +152,26 @@ FrameMargins Win32Backend::WindowFrameMargins(WindowId window)
 
 void Win32Backend::MoveWindow(WindowId window, int left, int top)
 {
-    Window(window).Move(left, top);
+    if (m_still)
+        PlaceStill(Window(window));
+    else
+        Window(window).Move(left, top);
 }
 
 void Win32Backend::SetClientSize(WindowId window, int width, int height)
 {
     Window(window).SetClientSize(width, height);
+    if (m_still)
+        PlaceStill(Window(window));
+}
+
+void Win32Backend::PlaceStill(FormWindow& window)
+{
+    RECT outer {};
+    ::GetWindowRect(window.Handle(), &outer);
+    const StillPlace place
+        = CentredStillPlace(PrimaryScreenSize(), outer.right - outer.left, outer.bottom - outer.top);
+    window.Move(place.left, place.top);
 }
 
 void Win32Backend::SetWindowVisible(WindowId window, bool visible)

@@ -50,6 +50,7 @@ public:
 
 private:
     FormWindow& Window(WindowId window);
+    void PlaceStill(FormWindow& window);
     void PumpMessages();
     void OnBoxAnswered(BoxId box, int result);
     void EnableForms(bool enabled);
@@ -60,6 +61,7 @@ private:
     std::int64_t m_frequency = 1; // performance counter ticks per second
     std::int64_t m_start = 0;
     bool m_comInitialized = false;
+    bool m_still = false; // the system asks for less motion (StillPlace.h)
 
     // Before the windows and boxes, which keep a reference to it.
     SystemLoopTimer m_systemLoopTimer {[this] { RunSystemLoop(); }};
