@@ -126,7 +126,8 @@ Bytes WithoutColourChunks(const Bytes& png)
 {
     Bytes kept(png.begin(), png.begin() + 8);
     for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::size_t length = std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        const std::size_t length
+            = std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
         const std::string type(png.begin() + long(at + 4), png.begin() + long(at + 8));
         if (type != "gAMA" && type != "cHRM")
             kept.insert(kept.end(), png.begin() + long(at), png.begin() + long(at + 12 + length));

@@ -135,8 +135,8 @@ void QtBackend::PlaceStill(WindowId window)
 {
     const FrameMargins frame = WindowFrameMargins(window);
     const QSize client = Window(window).size();
-    const StillPlace place = CentredStillPlace(PrimaryScreenSize(),
-        frame.left + client.width() + frame.right, frame.top + client.height() + frame.bottom);
+    const StillPlace place = CentredStillPlace(PrimaryScreenSize(), frame.left + client.width() + frame.right,
+        frame.top + client.height() + frame.bottom);
     Window(window).move(place.left, place.top);
 }
 
