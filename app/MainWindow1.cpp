@@ -2,6 +2,7 @@
 // is none.
 #include "app/MainWindow1.h"
 
+#include "app/HandOver.h"
 #include "app/InfoPage.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/graphics/PictureFormats.h"
@@ -60,9 +61,17 @@ void TMainForm1::FormCreate(kv::TObject*)
         return;
     // A name that is no picture, or a picture that cannot be read, ends the run after its error
     // box: nothing is framed and nothing saved.
-    if (const Refusal* refusal = RefusalOfDroppedFile())
+    // Its box is the run's last: runs started meanwhile go on alone.
+    if (const Refusal* refusal = RefusalOfDroppedFile()) {
+        StopTakingHandOvers();
         throw kv::Exception(kv::FormatText(refusal->boxText, {FilePath.substr(0, FilePath.size() - 1)}));
-    LoadPicture();
+    }
+    try {
+        LoadPicture();
+    } catch (...) {
+        StopTakingHandOvers();
+        throw;
+    }
     PictureTaken = true;
 }
 

@@ -70,6 +70,7 @@ private:
 
     // Several pictures (MainWindow1Several.cpp).
     bool TakeSeveralFiles();
+    void TakeHandedOverPictures();
     void TakeNextPicture();
     void NoteSkipped(std::string reason);
     const PictureOutcome* EarlierOutcomeWithOutput(const std::string& output) const;

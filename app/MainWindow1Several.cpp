@@ -5,11 +5,13 @@
 // what was saved and what was not. Closing the window cancels the rest.
 #include "app/MainWindow1.h"
 
+#include "app/DroppedFiles.h"
+#include "app/HandOver.h"
+
 #include "output/Export.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/forms/TApplication.h"
 #include "platform/runtime/CaughtException.h"
-#include "platform/runtime/CommandLine.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/Format.h"
@@ -23,22 +25,24 @@
 
 bool TMainForm1::TakeSeveralFiles()
 {
-    // A joined name that exists is one path whose spaces split it into several arguments.
-    if (kv::ParamCount() < 2 || kv::FileExists(FilePath))
-        return false;
-    std::deque<std::string> names;
-    int named = 0; // the arguments that name a file or a folder
-    for (int i = 1; i <= kv::ParamCount(); ++i) {
-        names.push_back(kv::ParamStr(i) + " ");
-        if (kv::FileExists(names.back()) || kv::DirectoryExists(names.back()))
-            ++named;
-    }
-    if (named < 2)
+    DroppedFiles dropped = DroppedFilesOfCommandLine();
+    if (!dropped.several)
         return false;
     SeveralFiles = true;
-    PendingFiles = std::move(names);
+    PendingFiles.assign(dropped.names.begin(), dropped.names.end());
     TakeNextPicture();
     return true;
+}
+
+// Pictures another run handed over join the run's queue; a run of one picture becomes a run of
+// several, with one box at the end.
+void TMainForm1::TakeHandedOverPictures()
+{
+    const std::vector<std::string> pictures = ::TakeHandedOverPictures();
+    if (pictures.empty())
+        return;
+    SeveralFiles = true;
+    PendingFiles.insert(PendingFiles.end(), pictures.begin(), pictures.end());
 }
 
 // Loads the next picture that can be read; the names before it that cannot are noted with their
@@ -46,7 +50,7 @@ bool TMainForm1::TakeSeveralFiles()
 void TMainForm1::TakeNextPicture()
 {
     PictureTaken = false;
-    while (!PendingFiles.empty()) {
+    for (TakeHandedOverPictures(); !PendingFiles.empty(); TakeHandedOverPictures()) {
         FilePath = PendingFiles.front();
         PendingFiles.pop_front();
         if (const Refusal* refusal = RefusalOfDroppedFile()) {
@@ -145,6 +149,7 @@ void TMainForm1::ReturnToDesign()
 // alone would only hide it).
 void TMainForm1::EndSeveralFiles()
 {
+    StopTakingHandOvers();
     PictureTaken = false;
     Timer1->SetEnabled(false);
     Close();

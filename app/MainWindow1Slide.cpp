@@ -3,6 +3,8 @@
 // centre the save and the end of the run.
 #include "app/MainWindow1.h"
 
+#include "app/HandOver.h"
+
 #include "platform/forms/TScreen.h"
 #include "platform/runtime/CaughtException.h"
 #include "platform/runtime/Exception.h"
@@ -61,6 +63,7 @@ void TMainForm1::Timer1Timer(kv::TObject* Sender)
         Close();
         return;
     }
+    TakeHandedOverPictures();
     // Timer1's tag says whether the set-up has run.
     if (Timer1->Tag() == 0 && !SetUpSlide())
         return;
@@ -75,10 +78,12 @@ void TMainForm1::Timer1Timer(kv::TObject* Sender)
         return;
     }
     Timer1->SetEnabled(false);
+    TakeHandedOverPictures();
     if (SeveralFiles) {
         FinishPictureOfSeveral();
         return;
     }
+    StopTakingHandOvers();
     // The run ends after the save whether it worked or not; a failure's box comes first.
     try {
         Button1Click(Sender);
@@ -106,6 +111,7 @@ bool TMainForm1::SetUpSlide()
             GoOnWithNextPicture();
             return false;
         }
+        StopTakingHandOvers();
         Close();
         throw;
     }

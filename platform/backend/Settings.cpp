@@ -179,4 +179,12 @@ std::optional<std::int64_t> CloseAtSetting()
     return std::nullopt;
 }
 
+std::optional<std::string> HandOverSetting()
+{
+    const std::string_view value = Environment("KELVANE_HAND_OVER");
+    if (value.empty())
+        return std::nullopt;
+    return std::string(value);
+}
+
 } // namespace kv

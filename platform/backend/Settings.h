@@ -25,5 +25,8 @@ bool AnswersScripted();
 std::int64_t AnswerDelaySetting(); // KELVANE_ANSWER_DELAY_MS, default 500
 // KELVANE_CLOSE_AT_MS: the (virtual) time at which the user clicks the shown window's close box.
 std::optional<std::int64_t> CloseAtSetting();
+// KELVANE_HAND_OVER: the channel on which runs hand their pictures to a running one, for runs
+// that otherwise stand alone (scripted and headless); unset: none.
+std::optional<std::string> HandOverSetting();
 
 } // namespace kv

@@ -53,6 +53,9 @@ bool DirectoryExists(const std::string& name);
 bool IsRegularFile(const std::string& name);
 bool IsFolder(const std::string& name);
 
+// The name as any other process would find it: a relative name joined to the working folder.
+std::string AbsoluteFileName(const std::string& name);
+
 // True when both names lead to one existing file (the same file, not equal contents), whatever
 // links and dot segments lie on the way.
 bool IsSameFile(const std::string& name, const std::string& other);

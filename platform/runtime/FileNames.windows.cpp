@@ -58,4 +58,18 @@ bool IsSameFile(const std::string& name, const std::string& other)
     return first && first == FileIdentity(other);
 }
 
+std::string AbsoluteFileName(const std::string& name)
+{
+    const std::wstring wide = WidePath(name);
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (name.empty() || length == 0)
+        return name;
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return name;
+    full.resize(written);
+    return Utf8FromWide(full);
+}
+
 } // namespace kv

@@ -36,6 +36,8 @@ struct DesktopRun {
     std::optional<std::string> answers;
     bool display = true;
     std::optional<std::string> path; // PATH, when not the test's own
+    std::vector<std::string> environment; // more NAME=VALUE settings
+    std::optional<std::string> workingFolder;
 };
 
 // A child run of the program with an explicit environment; Finish() collects what it left.
@@ -62,6 +64,7 @@ public:
             environment.push_back("PATH=" + *run.path);
         if (const char* display = std::getenv("DISPLAY"); display && run.display)
             environment.push_back(std::string("DISPLAY=") + display);
+        environment.insert(environment.end(), run.environment.begin(), run.environment.end());
 
         std::vector<std::string> arguments = {KELVANE_PROGRAM};
         arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
@@ -77,6 +80,8 @@ public:
         if (m_pid == 0) {
             const int error = ::open(m_errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (error < 0 || ::dup2(error, STDERR_FILENO) < 0)
+                ::_exit(126);
+            if (run.workingFolder && ::chdir(run.workingFolder->c_str()) != 0)
                 ::_exit(126);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
@@ -232,6 +237,45 @@ TEST_F(ProgramOnXvfbTest, ClosingTheWindowDuringTheSlideEndsWithNothingSaved)
     EXPECT_EQ(result.trace.Count("file"), 0u);
     EXPECT_EQ(result.trace.Count("box"), 0u);
     EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string> {"cat.jpg"});
+}
+
+TEST_F(ProgramOnXvfbTest, ARunStartedDuringTheSlideHandsItsPicturesToTheFirstWhichFramesThemAll)
+{
+    TempFolder folder, runtime, laterScratch;
+    std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+    test::SavePhotoJpeg(folder / "cat.jpg", 800, 600);
+    test::SavePhotoBitmap(folder / "dog.bmp", 300, 200);
+    test::SavePhotoBitmap(folder / "owl.bmp", 200, 300);
+    // Scripted runs stand alone unless a channel is named for them.
+    const std::vector<std::string> channel
+        = {"KELVANE_HAND_OVER=slide", "XDG_RUNTIME_DIR=" + runtime.Path().string()};
+    RunningProgram first(
+        {.arguments = {folder / "cat.jpg"}, .answers = "ok", .environment = channel}, scratch);
+    test::XClient screen;
+    ASSERT_TRUE(screen.Connected());
+    ASSERT_TRUE(AwaitWindow(screen, "Kelvane！").has_value());
+    // Started elsewhere with names relative to its own folder, as a file manager starts it.
+    const ProgramResult later = RunToEnd({.arguments = {"dog.bmp", "owl.bmp"},
+                                             .answers = "ok",
+                                             .environment = channel,
+                                             .workingFolder = folder.Path().string()},
+        laterScratch);
+    EXPECT_EQ(later.exitStatus, 0) << later.errorOutput;
+    EXPECT_EQ(later.trace.Count("window"), 0u) << "the later run shows nothing";
+    EXPECT_EQ(later.errorOutput, "");
+
+    const ProgramResult result = first.Finish();
+    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+    EXPECT_EQ(result.trace.Count("handed-over"), 1u);
+    EXPECT_EQ(result.trace.Count("file"), 3u);
+    ASSERT_EQ(result.trace.Count("box"), 1u) << "one box for the whole run";
+    const std::string text = result.trace.Events("box")[0].Text("text");
+    for (const char* saved :
+        {"Tessaro(OS9) ～ cat.jpg", "Tessaro(OS9) ～ dog.jpg", "Tessaro(OS9) ～ owl.jpg"}) {
+        EXPECT_NE(text.find(saved), std::string::npos) << text;
+        EXPECT_TRUE(std::filesystem::exists(folder / saved)) << saved;
+    }
+    EXPECT_LT(text.find("cat.jpg"), text.find("dog.jpg")) << "the first run's own picture comes first";
 }
 
 // With many files, the closing box still fits the screen: it lists a few and counts the rest.

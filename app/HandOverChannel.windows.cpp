@@ -1,0 +1,6 @@
+#include "app/HandOverChannel.h"
+
+std::string DesktopHandOverChannel()
+{
+    return "desktop";
+}
