@@ -654,7 +654,9 @@ std::optional<bool> Decode(
         return std::nullopt;
     if (layout.scans.size() > std::size_t(MaximumJpegScans))
         RaiseTooManyScans(FormatText("more than %d scans", {MaximumJpegScans}));
-    if (!DecodesInSeveralScans(layout)
+    // Segments after the last scan are read by no scan here, but by libjpeg's whole decode,
+    // which may refuse them: such files (no encoder writes them) keep the whole decode.
+    if (!DecodesInSeveralScans(layout) || layout.segments.size() > layout.scans.back().segmentsBefore
         || (region.left == 0 && region.top == 0 && region.right == layout.width
             && region.bottom == layout.height))
         return std::nullopt;

@@ -233,6 +233,21 @@ TEST(JpegMultiScanCrop, FileDecodesAsItsBytesInMemory)
     EXPECT_EQ(fromBytes, Part(Whole(bytes, 1601, 1203), 1601, region));
 }
 
+TEST(JpegMultiScanCrop, ATableAfterTheLastScanIsLeftToTheWholeDecode)
+{
+    auto picture = MakeJpeg({.width = Width, .height = Height, .progressive = true});
+    ASSERT_EQ(picture[picture.size() - 1], 0xD9);
+    // A Huffman table whose counts promise more codes than it holds, before the end marker.
+    std::vector<std::uint8_t> table {0xFF, 0xC4, 0x00, 0x13, 0x00};
+    table.insert(table.end(), 16, 0xFF);
+    picture.insert(picture.end() - 2, table.begin(), table.end());
+    const TRect region {10, 2, 90, 30};
+    std::vector<std::uint32_t> pixels(std::size_t(region.Width()) * std::size_t(region.Height()));
+    EXPECT_EQ(DecodeMultiScanCrop(picture, region, pixels.data(), region.Width()), std::nullopt);
+    EXPECT_THROW(DecodeJpegRegion(picture, region, pixels.data(), region.Width()), Exception)
+        << "libjpeg refuses the table, as it does for the whole picture";
+}
+
 TEST(JpegMultiScanCrop, PicturesOfOneScanOrArithmeticCodedAreNotTaken)
 {
     std::vector<std::uint32_t> pixels(100);
