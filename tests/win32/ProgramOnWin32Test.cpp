@@ -491,5 +491,37 @@ TEST(ProgramOnWin32, BoxCanBeFoundAndLeavesTheKeysOfAnotherProgramAlone)
     }
 }
 
+TEST(ProgramOnWin32, ARunStartedDuringTheSlideHandsItsPicturesToTheFirstWhichFramesThemAll)
+{
+    TempFolder folder, scratch, laterScratch;
+    SavePhotoJpeg(folder / "cat.jpg", 800, 600);
+    SavePhotoBitmap(folder / "dog.bmp", 300, 200);
+    // Scripted runs stand alone unless a channel is named for them.
+    const std::string channel = "KELVANE_HAND_OVER=slide-"
+        + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    ProgramRun first = DesktopRun("win32", {folder / "cat.jpg"}, "ok");
+    first.environment.push_back(channel);
+    ChildProcess program = StartProgram(first, scratch.Path());
+    ASSERT_TRUE(program.Started()) << program.Ending();
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindow(program.ProcessId()); }, 30'000));
+    // Started in the pictures' folder with a name relative to it, as Explorer starts it.
+    ProgramRun later = DesktopRun("win32", {"dog.bmp"}, "ok");
+    later.workingFolder = folder.Path();
+    later.environment.push_back(channel);
+    const ProgramResult handed = RunProgram(later, laterScratch.Path());
+    EXPECT_EQ(handed.exitStatus, 0) << handed.errorOutput;
+    EXPECT_TRUE(handed.trace.entries.empty()) << "the later run shows nothing";
+
+    EXPECT_EQ(program.WaitAtMost(30'000), 0) << program.Ending();
+    const ProgramResult result = FinishProgram(program, scratch.Path());
+    EXPECT_EQ(result.trace.Count("handed-over"), 1u);
+    EXPECT_EQ(result.trace.Count("file"), 2u);
+    ASSERT_EQ(result.trace.Count("box"), 1u) << "one box for the whole run";
+    const std::string text = result.trace.Events("box")[0].Text("text");
+    for (const char* saved : {"Tessaro(OS9) ～ cat.jpg", "Tessaro(OS9) ～ dog.jpg"}) {
+        EXPECT_NE(text.find(saved), std::string::npos) << text;
+        EXPECT_TRUE(std::filesystem::exists(Utf8Path(folder / saved))) << saved;
+    }
+}
 } // namespace
 } // namespace kv
