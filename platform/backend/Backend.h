@@ -120,6 +120,10 @@ public:
     // A file the program has just saved. Where the user sees files of the desktop's own (every
     // system's file manager) there is nothing to do; the browser offers it as a download.
     virtual void OfferSavedFile(const std::string& /*path*/) { }
+    // Called now and then during long work on the program's thread (a huge picture decoding). A
+    // desktop that runs on that thread too (the page's) takes its turn; the others have nothing
+    // to do.
+    virtual void PauseInLongWork() { }
 };
 
 } // namespace kv

@@ -62,6 +62,7 @@ public:
         return m_desktop->OpenAddress(address, localFile);
     }
     void OfferSavedFile(const std::string& path) override { m_desktop->OfferSavedFile(path); }
+    void PauseInLongWork() override { m_desktop->PauseInLongWork(); }
 
 private:
     // What the user does once its time has come: press a box, or (no box) click the close box

@@ -8,7 +8,6 @@
 #include "platform/runtime/CaughtException.h"
 #include "platform/runtime/ErrorText.h"
 #include "platform/runtime/Exception.h"
-#include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/StandardOutput.h"
 #include "platform/runtime/Texts.h"
@@ -44,11 +43,23 @@ void TApplication::UseBackend(std::unique_ptr<Backend> backend)
     m_errorShown = false;
     OpenTrace(*m_backend);
     m_backend->SetSystemLoopHandler([this] { RunInsideSystemLoop(); });
-    SetFileWrittenObserver([this](const std::string& path, std::uintmax_t bytes) {
-        TraceEvent("file", {{"path", path}, {"bytes", (long long)bytes}});
-        m_backend->OfferSavedFile(path);
-    });
-    SetFontOpenedObserver([](const std::string& path) { TraceEvent("font", {{"path", path}}); });
+    HandDownRunServices(&m_services);
+}
+
+void TApplication::Services::FileWritten(const std::string& path, std::uintmax_t bytes)
+{
+    TraceEvent("file", {{"path", path}, {"bytes", (long long)bytes}});
+    m_application.m_backend->OfferSavedFile(path);
+}
+
+void TApplication::Services::FontOpened(const std::string& path)
+{
+    TraceEvent("font", {{"path", path}});
+}
+
+void TApplication::Services::PauseInLongWork()
+{
+    m_application.m_backend->PauseInLongWork();
 }
 
 Backend& TApplication::GetBackend()
@@ -236,8 +247,7 @@ int TApplication::Shutdown()
     if (m_backend) {
         TraceEvent("exit", {{"code", code}});
         CloseTrace();
-        SetFileWrittenObserver(nullptr);
-        SetFontOpenedObserver(nullptr);
+        HandDownRunServices(nullptr);
         m_backend.reset();
     }
     m_title.clear();

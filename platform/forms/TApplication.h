@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/runtime/RunServices.h"
 
 #include <cstdint>
 #include <deque>
@@ -88,6 +89,22 @@ public:
     bool ErrorShown() const { return m_errorShown; }
 
 private:
+    // What the layers below tell this run and ask of it (RunServices.h): handed down while the
+    // backend runs.
+    class Services final : public RunServices {
+    public:
+        explicit Services(TApplication& application)
+            : m_application(application)
+        {
+        }
+        void FileWritten(const std::string& path, std::uintmax_t bytes) override;
+        void FontOpened(const std::string& path) override;
+        void PauseInLongWork() override;
+
+    private:
+        TApplication& m_application;
+    };
+
     void AdoptForm(std::unique_ptr<TForm> form);
     void HandleBackendEvents();
     void RunInsideSystemLoop();
@@ -109,6 +126,7 @@ private:
     bool m_showMainForm = true;
     bool m_terminated = false;
     bool m_errorShown = false;
+    Services m_services {*this};
 };
 
 extern TApplication* Application;

@@ -2,7 +2,7 @@
 // reads an uncompressed file's rows on demand. Start at DecodePixels.
 #include "platform/graphics/BitmapFilePixels.h"
 
-#include "platform/runtime/LongWork.h"
+#include "platform/runtime/RunServices.h"
 
 #include <algorithm>
 #include <bit>

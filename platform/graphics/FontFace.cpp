@@ -2,8 +2,8 @@
 // streams, and no exception of ours crosses its C code.
 #include "platform/graphics/FontFace.h"
 
-#include "platform/runtime/FileEvents.h"
 #include "platform/runtime/ReadOnlyFile.h"
+#include "platform/runtime/RunServices.h"
 
 #include <cstdint>
 #include <memory>

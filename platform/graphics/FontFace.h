@@ -13,7 +13,7 @@ namespace kv {
 
 // Opens face `index` of the font file at `path` (UTF-8); the face owns the open file. A file that
 // is missing, unreadable or no font gives FreeType's error, never an exception. Each file opened
-// is told to the font observer (runtime/FileEvents.h).
+// is told to the run's services (runtime/RunServices.h).
 FT_Error OpenFontFace(FT_Library library, const std::string& path, int index, FT_Face* face);
 
 // Whether reading the file of a face opened by OpenFontFace has failed at least once: FreeType

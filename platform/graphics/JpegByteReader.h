@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/runtime/Exception.h"
-#include "platform/runtime/LongWork.h"
 #include "platform/runtime/ReadOnlyFile.h"
+#include "platform/runtime/RunServices.h"
 
 #include <cstdint>
 #include <span>

@@ -6,8 +6,8 @@
 #include "platform/graphics/JpegErrors.h"
 #include "platform/graphics/JpegMultiScanCrop.h"
 #include "platform/graphics/JpegRestartBand.h"
-#include "platform/runtime/LongWork.h"
 #include "platform/runtime/OutOfMemory.h"
+#include "platform/runtime/RunServices.h"
 #include "platform/runtime/SystemMemory.h"
 
 #include <jerror.h>

@@ -12,7 +12,7 @@
 #include "platform/graphics/JpegDecodingSteps.h"
 #include "platform/graphics/JpegErrors.h"
 #include "platform/runtime/Format.h"
-#include "platform/runtime/LongWork.h"
+#include "platform/runtime/RunServices.h"
 
 #include <jerror.h>
 

@@ -13,8 +13,8 @@
 #include "platform/runtime/AtomicFile.h"
 
 #include "platform/runtime/Exception.h"
-#include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/RunServices.h"
 #include "platform/runtime/TemporaryFile.h"
 #include "platform/runtime/Texts.h"
 #include "platform/runtime/WideText.h"

@@ -3,11 +3,11 @@
 #include "platform/graphics/BitmapFileReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/runtime/Exception.h"
-#include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
 #include "support/BmpFile.h"
 #include "support/TempFolder.h"
+#include "support/WrittenFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -723,7 +723,6 @@ TEST(BitmapFileReader, EmptyFileGivesAnEmptyBitmap)
 
 class BitmapFileOnDisk : public ::testing::Test {
 protected:
-    void TearDown() override { SetFileWrittenObserver(nullptr); }
     std::string Write(const std::string& name, const Bytes& bytes)
     {
         const fs::path path = m_folder / name;
@@ -756,9 +755,7 @@ TEST_F(BitmapFileOnDisk, SavesA24BitBottomUpFileThatReadsBack)
     const Rows pixels {{0x010203, 0x040506, 0x070809}, {0xFF0000, 0x00FF00, 0x0000FF}};
     for (int y = 0; y < 2; ++y)
         std::copy(pixels[std::size_t(y)].begin(), pixels[std::size_t(y)].end(), bitmap.ScanLine(y));
-    std::vector<std::pair<std::string, std::uintmax_t>> written;
-    SetFileWrittenObserver(
-        [&](const std::string& path, std::uintmax_t bytes) { written.emplace_back(path, bytes); });
+    kv::test::WrittenFiles written;
 
     const std::string path = (m_folder / "saved.bmp").string();
     bitmap.SaveToFile(path);
@@ -772,7 +769,7 @@ TEST_F(BitmapFileOnDisk, SavesA24BitBottomUpFileThatReadsBack)
         3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0, //
     };
     EXPECT_EQ(ReadWholeFile(path), expected);
-    EXPECT_EQ(written, (std::vector<std::pair<std::string, std::uintmax_t>> {{path, 78}}));
+    EXPECT_EQ(written.files, (std::vector<std::pair<std::string, std::uintmax_t>> {{path, 78}}));
 
     TBitmap reloaded;
     reloaded.LoadFromFile(path);

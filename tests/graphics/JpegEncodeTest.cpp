@@ -4,9 +4,9 @@
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/runtime/Exception.h"
-#include "platform/runtime/FileEvents.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
+#include "support/WrittenFiles.h"
 
 #include "graphics/JpegTestTools.h"
 #include "support/Utf8Path.h"
@@ -141,25 +141,23 @@ TEST(JpegEncode, SaveWritesTheEncodedBytesAndReportsTheFile)
     TempFolder folder;
     const std::string target = Utf8Text(folder.Path() / Utf8Path("Tessaro(OS9) ～ cat.jpg"));
     WriteBytes(Utf8Path(target), {'o', 'l', 'd'}); // an earlier output is overwritten
-    std::string reportedPath;
-    std::uintmax_t reportedBytes = 0;
-    SetFileWrittenObserver([&](const std::string& path, std::uintmax_t bytes) {
-        reportedPath = path;
-        reportedBytes = bytes;
-    });
-
     TBitmap bitmap(33, 20);
     FillWithPattern(bitmap);
     TJPEGImage image;
     image.Assign(bitmap);
     image.SetCompressionQuality(80);
-    image.SaveToFile(target);
-    SetFileWrittenObserver(nullptr);
+    std::vector<std::pair<std::string, std::uintmax_t>> reported;
+    {
+        WrittenFiles files;
+        image.SaveToFile(target);
+        reported = files.files;
+    }
 
     const auto written = ReadBytes(Utf8Path(target));
     EXPECT_TRUE(written == image.Encode());
-    EXPECT_EQ(reportedPath, target);
-    EXPECT_EQ(reportedBytes, written.size());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, target);
+    EXPECT_EQ(reported[0].second, written.size());
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string> {"Tessaro(OS9) ～ cat.jpg"});
 
     TJPEGImage reread;

@@ -2,8 +2,6 @@
 // is; the waiting is ours. Strings cross as UTF-8, pixels as a view into the program's memory.
 #include "platform/backend/web/WebBackend.h"
 
-#include "platform/runtime/LongWork.h"
-
 #include <emscripten.h>
 
 #include <algorithm>
@@ -167,19 +165,20 @@ bool WebBackend::Available()
 
 WebBackend::WebBackend()
 {
-    // The page gets its thread back now and then while a huge picture decodes: it draws, takes
-    // clicks and runs other tabs' work; what the user does comes to the program afterwards.
     pageRanAtMs = std::int64_t(KelvaneNowMs());
-    SetLongWorkPause([] {
-        if (std::int64_t(KelvaneNowMs()) - pageRanAtMs >= LongestBusyMs)
-            YieldToPage(0);
-    });
 }
 
 WebBackend::~WebBackend()
 {
-    SetLongWorkPause(nullptr);
     KelvaneCloseDesktop();
+}
+
+// The page gets its thread back now and then while a huge picture decodes: it draws, takes
+// clicks and runs other tabs' work; what the user does comes to the program afterwards.
+void WebBackend::PauseInLongWork()
+{
+    if (std::int64_t(KelvaneNowMs()) - pageRanAtMs >= LongestBusyMs)
+        YieldToPage(0);
 }
 
 std::int64_t WebBackend::NowMs()

@@ -42,6 +42,7 @@ public:
     void Beep(unsigned type) override;
     bool OpenAddress(const std::string& address, const std::string& localFile) override;
     void OfferSavedFile(const std::string& path) override;
+    void PauseInLongWork() override;
 };
 
 } // namespace kv
