@@ -2,10 +2,10 @@
 
 #include "app/DroppedFiles.h"
 #include "app/HandOverChannel.h"
-#include "platform/backend/Settings.h"
-#include "platform/backend/Trace.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/PictureHandOver.h"
+#include "platform/services/Settings.h"
+#include "platform/services/Trace.h"
 
 #include <memory>
 

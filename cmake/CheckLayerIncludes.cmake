@@ -1,6 +1,9 @@
 # Fails when a file of application code includes something outside its reach: the C++ standard
 # library, platform/, its own folder and, for app/ only, the layers below it (frame/,
-# presentation/, output/). Run as: cmake -DSOURCE_DIR=<repository> -P CheckLayerIncludes.cmake
+# presentation/, output/). Inside platform/ each folder includes only its own and the folders
+# below it (the system's and the libraries' headers are its own business): the seam in backend/
+# and the backends below it know nothing of the services above it.
+# Run as: cmake -DSOURCE_DIR=<repository> -P CheckLayerIncludes.cmake
 set(STANDARD_HEADERS
     algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv
     chrono cinttypes climits clocale cmath codecvt compare complex concepts condition_variable
@@ -49,7 +52,36 @@ foreach(entry IN LISTS LAYER_REACH)
     endforeach()
 endforeach()
 
+set(PLATFORM_REACH
+    "runtime|runtime"
+    "graphics|graphics runtime"
+    "backend|backend runtime"
+    "services|services backend runtime"
+    "forms|forms dialogs shell services backend graphics runtime"
+    "dialogs|forms dialogs shell services backend graphics runtime"
+    "shell|forms dialogs shell services backend graphics runtime")
+foreach(entry IN LISTS PLATFORM_REACH)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 layer)
+    list(GET entry 1 reach)
+    string(REPLACE " " ";" reach "${reach}")
+    file(GLOB_RECURSE files "${SOURCE_DIR}/platform/${layer}/*.h" "${SOURCE_DIR}/platform/${layer}/*.cpp")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(line IN LISTS includes)
+            if(line MATCHES "\"platform/([^/\"]+)/")
+                list(FIND reach "${CMAKE_MATCH_1}" found)
+                if(found EQUAL -1)
+                    file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+                    string(STRIP "${line}" line)
+                    string(APPEND violations "  ${name}: ${line}\n")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
 if(violations)
-    message(FATAL_ERROR "Application code reaches outside its layers:\n${violations}")
+    message(FATAL_ERROR "Code reaches outside its layers:\n${violations}")
 endif()
-message(STATUS "Application code includes only the standard library, platform/ and its own layers")
+message(STATUS "Every layer includes only the standard library and the layers within its reach")

@@ -64,6 +64,15 @@ struct BoxRequest {
 // The close box's result for every box.
 inline constexpr int BoxClosedResult = 2;
 
+// The answer a box gives when `button` (an index into its buttons; none: the close box) is
+// pressed. A box without buttons still has its OK.
+inline int ResultOfPress(const BoxRequest& request, std::optional<std::size_t> button)
+{
+    if (!button)
+        return BoxClosedResult;
+    return *button < request.buttons.size() ? request.buttons[*button].result : 1;
+}
+
 struct BackendEvent {
     enum class Kind { CloseRequested, BoxAnswered };
     Kind kind;

@@ -1,8 +1,6 @@
 // The message loop and the application object.
 #include "platform/forms/TApplication.h"
 
-#include "platform/backend/BackendFactory.h"
-#include "platform/backend/Trace.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TTimer.h"
 #include "platform/runtime/CaughtException.h"
@@ -11,6 +9,8 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/StandardOutput.h"
 #include "platform/runtime/Texts.h"
+#include "platform/services/BackendFactory.h"
+#include "platform/services/Trace.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,6 @@
 // Top-level windows: geometry, client framebuffer, painting, closing.
 #include "platform/forms/TForm.h"
 
-#include "platform/backend/Trace.h"
 #include "platform/forms/FontProperties.h"
 #include "platform/forms/FormDescriptionReader.h"
 #include "platform/forms/TApplication.h"
@@ -9,6 +8,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Texts.h"
+#include "platform/services/Trace.h"
 
 #include <algorithm>
 

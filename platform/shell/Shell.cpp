@@ -2,12 +2,12 @@
 // the browser is decided here, once for every backend (AddressPolicy).
 #include "platform/shell/Shell.h"
 
-#include "platform/backend/Trace.h"
 #include "platform/forms/TApplication.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Texts.h"
+#include "platform/services/Trace.h"
 #include "platform/shell/AddressPolicy.h"
 #include "platform/shell/FileAddress.h"
 

@@ -2,11 +2,11 @@
 // the picture's pixels in the content area and the frame's pixels around it, as the client area
 // shows them when the run has ended.
 #include "app/MainWindow1.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/forms/TApplication.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/runtime/Texts.h"
+#include "platform/services/HeadlessBackend.h"
 #include "support/CommandLine.h"
 #include "support/ExpectedFrame.h"
 #include "support/Folders.h"

@@ -5,8 +5,8 @@
 #include "support/TempFolder.h"
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/BackendFactory.h"
 #include "platform/backend/QtBackendEntry.h"
+#include "platform/services/BackendFactory.h"
 
 #include <gtest/gtest.h>
 

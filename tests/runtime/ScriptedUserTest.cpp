@@ -1,9 +1,9 @@
 // The scripted user that every backend shares: which button each answer presses, which window's
 // close box it clicks when the program waits for nothing, and when it does either (ScriptedBackend,
 // on a desktop that only records the two verbs).
-#include "platform/backend/ScriptedUser.h"
+#include "platform/services/ScriptedUser.h"
 
-#include "platform/backend/ScriptedBackend.h"
+#include "platform/services/ScriptedBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The KELVANE_* environment settings: values, defaults, and the one message for a malformed value.
-#include "platform/backend/Settings.h"
+#include "platform/services/Settings.h"
 
-#include "platform/backend/DesktopBackend.h"
+#include "platform/services/DesktopBackend.h"
 #include "support/Platform.h"
 #include "support/ScopedEnvironment.h"
 

@@ -1,5 +1,5 @@
 // The JSON-lines trace: escaping, one flushed line per event, stamped with the backend's clock.
-#include "platform/backend/Trace.h"
+#include "platform/services/Trace.h"
 
 #include "platform/backend/Backend.h"
 #include "support/Platform.h"

@@ -3,8 +3,8 @@
 // form the test builds on the stack, so the forms go first.
 #pragma once
 
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/forms/TApplication.h"
+#include "platform/services/HeadlessBackend.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/Utf8Path.h"

@@ -2,7 +2,7 @@
 // caption, icon and buttons; the scripted user still answers each one.
 #pragma once
 
-#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/services/HeadlessBackend.h"
 
 #include <vector>
 

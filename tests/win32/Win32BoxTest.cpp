@@ -3,7 +3,7 @@
 // and the program's timers running on while one is open.
 #include "platform/backend/win32/Win32Backend.h"
 
-#include "platform/backend/ScriptedBackend.h"
+#include "platform/services/ScriptedBackend.h"
 
 #include "forms/TestForm.h"
 #include "platform/dialogs/Dialogs.h"

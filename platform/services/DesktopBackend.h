@@ -2,7 +2,7 @@
 // when chosen, so a headless run never loads Qt), Win32 on Windows, the page's in a browser.
 #pragma once
 
-#include "platform/backend/Settings.h"
+#include "platform/services/Settings.h"
 
 #include <memory>
 #include <string>

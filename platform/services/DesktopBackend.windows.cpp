@@ -1,5 +1,5 @@
 // Windows: the Win32 backend, built into the program; there is always a desktop to show on.
-#include "platform/backend/DesktopBackend.h"
+#include "platform/services/DesktopBackend.h"
 
 #include "platform/backend/win32/Win32Backend.h"
 

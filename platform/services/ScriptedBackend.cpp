@@ -1,7 +1,7 @@
 // The scripted user's timing: each box is pressed its delay after it opened, and a window left
 // standing (no deadline, no box) is closed its delay after the program began waiting for nothing.
 // Start reading at WaitUntil.
-#include "platform/backend/ScriptedBackend.h"
+#include "platform/services/ScriptedBackend.h"
 
 #include <algorithm>
 

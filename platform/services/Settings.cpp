@@ -1,6 +1,6 @@
 // Reads the KELVANE_* environment settings. Each malformed value is reported on standard error
 // once, in English, and the setting's default is used.
-#include "platform/backend/Settings.h"
+#include "platform/services/Settings.h"
 
 #include "platform/backend/Backend.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/Settings.h"
+#include "platform/services/Settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The Qt desktop backend, loaded from its module (dlopen) only when it is chosen.
-#include "platform/backend/DesktopBackend.h"
+#include "platform/services/DesktopBackend.h"
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/QtBackendEntry.h"

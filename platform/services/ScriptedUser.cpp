@@ -1,5 +1,5 @@
 // The scripted user's choices: which button a box gets and which window's close box is clicked.
-#include "platform/backend/ScriptedUser.h"
+#include "platform/services/ScriptedUser.h"
 
 #include <algorithm>
 
@@ -23,10 +23,7 @@ std::optional<std::size_t> ButtonWithResult(const BoxRequest& request, int resul
 
 int ScriptedPress::Result(const BoxRequest& request) const
 {
-    if (!button)
-        return BoxClosedResult;
-    // A box without buttons still has its OK.
-    return *button < request.buttons.size() ? request.buttons[*button].result : 1;
+    return ResultOfPress(request, button);
 }
 
 ScriptedUser::ScriptedUser(

@@ -1,12 +1,9 @@
-// The headless run: a virtual desktop (a clock that jumps when the program waits, a virtual
-// screen, windows that exist only as numbers) with the scripted user in front of it, who answers
-// each box after a delay and closes a window left standing. It runs the whole program; tests
-// read its trace.
+// The virtual desktop of headless runs: a clock that jumps when the program waits, a virtual
+// screen, windows that exist only as numbers. Boxes stay open until one of the verbs answers them;
+// services/HeadlessBackend.h puts the scripted user in front of it.
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/ScriptedBackend.h"
-#include "platform/backend/Settings.h"
 
 #include <map>
 #include <utility>
@@ -14,17 +11,6 @@
 
 namespace kv {
 
-struct HeadlessOptions {
-    ScreenSize screen {1024, 768};
-    std::vector<ScriptedAnswer> answers; // empty: each box's cancel button
-    std::int64_t answerDelayMs = 500;
-    std::optional<std::int64_t> closeAtMs; // none: no close-box click at a set time
-
-    // From KELVANE_SCREEN, KELVANE_ANSWERS and KELVANE_ANSWER_DELAY_MS.
-    static HeadlessOptions FromEnvironment();
-};
-
-// The virtual desktop alone: boxes stay open until one of the verbs answers them.
 class HeadlessDesktop final : public Backend {
 public:
     explicit HeadlessDesktop(ScreenSize screen);
@@ -58,12 +44,6 @@ private:
     WindowId m_nextWindow = 1;
     std::map<BoxId, BoxRequest> m_boxes; // open ones
     std::vector<BackendEvent> m_events;
-};
-
-class HeadlessBackend : public ScriptedBackend {
-public:
-    HeadlessBackend();
-    explicit HeadlessBackend(HeadlessOptions options);
 };
 
 } // namespace kv

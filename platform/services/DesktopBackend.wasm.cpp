@@ -1,6 +1,6 @@
 // WebAssembly: the page's desktop (backend/web/) when the program runs in a page that gave it
 // one; under node, where there is none, the program runs headless.
-#include "platform/backend/DesktopBackend.h"
+#include "platform/services/DesktopBackend.h"
 
 #include "platform/backend/web/WebBackend.h"
 

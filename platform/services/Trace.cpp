@@ -1,6 +1,6 @@
 // The run's trace file (KELVANE_TRACE): one JSON object per line, flushed line by line because
 // the process may end right after any event.
-#include "platform/backend/Trace.h"
+#include "platform/services/Trace.h"
 
 #include "platform/backend/Backend.h"
 

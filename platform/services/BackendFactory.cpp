@@ -1,13 +1,13 @@
 // Backend selection: headless when asked for or when there is no desktop, else the system's
 // desktop backend, falling back to headless (with a word on standard error) when `auto` finds it
 // cannot start.
-#include "platform/backend/BackendFactory.h"
+#include "platform/services/BackendFactory.h"
 
-#include "platform/backend/DesktopBackend.h"
-#include "platform/backend/ScriptedBackend.h"
-#include "platform/backend/Settings.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/runtime/Exception.h"
+#include "platform/services/DesktopBackend.h"
+#include "platform/services/HeadlessBackend.h"
+#include "platform/services/ScriptedBackend.h"
+#include "platform/services/Settings.h"
 
 #include <cstdio>
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/ScriptedUser.h"
+#include "platform/services/ScriptedUser.h"
 
 #include <cstdint>
 #include <memory>

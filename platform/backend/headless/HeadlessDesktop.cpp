@@ -1,5 +1,4 @@
-// The virtual desktop of headless runs, and the scripted user put in front of it.
-#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/headless/HeadlessDesktop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,16 +6,6 @@
 #include <utility>
 
 namespace kv {
-
-HeadlessOptions HeadlessOptions::FromEnvironment()
-{
-    HeadlessOptions options;
-    options.screen = {ScreenWidthSetting(), ScreenHeightSetting()};
-    options.answers = AnswersSetting();
-    options.answerDelayMs = AnswerDelaySetting();
-    options.closeAtMs = CloseAtSetting();
-    return options;
-}
 
 HeadlessDesktop::HeadlessDesktop(ScreenSize screen)
     : m_screen(screen)
@@ -51,25 +40,13 @@ void HeadlessDesktop::PressBoxButton(BoxId box, std::optional<std::size_t> butto
     const auto open = m_boxes.find(box);
     if (open == m_boxes.end())
         return;
-    m_events.push_back(
-        {BackendEvent::Kind::BoxAnswered, 0, box, ScriptedPress {button}.Result(open->second)});
+    m_events.push_back({BackendEvent::Kind::BoxAnswered, 0, box, ResultOfPress(open->second, button)});
     m_boxes.erase(open);
 }
 
 void HeadlessDesktop::ClickCloseBox(WindowId window)
 {
     m_events.push_back({BackendEvent::Kind::CloseRequested, window, 0, 0});
-}
-
-HeadlessBackend::HeadlessBackend()
-    : HeadlessBackend(HeadlessOptions::FromEnvironment())
-{
-}
-
-HeadlessBackend::HeadlessBackend(HeadlessOptions options)
-    : ScriptedBackend(std::make_unique<HeadlessDesktop>(options.screen),
-        ScriptedUser(std::move(options.answers), options.answerDelayMs, options.closeAtMs))
-{
 }
 
 } // namespace kv
