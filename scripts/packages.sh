@@ -8,14 +8,14 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libjpeg62-turbo-dev libpng-dev zlib1g-dev libfreetype-dev liblcms2-dev libfontconfig-dev fonts-ipafont-gothic fontconfig
-    qt6-base-dev qt6-qpa-plugins libxcb1-dev libglib2.0-dev
+    qt6-base-dev qt6-qpa-plugins qt6-wayland libxcb1-dev libglib2.0-dev libwayland-dev
     xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then
     shift
     packages+=(
         libgtest-dev libgmock-dev libjpeg-turbo-progs xvfb xauth desktop-file-utils valgrind clang-format git
-        man-db file python3-pil
+        man-db file python3-pil weston
     )
 fi
 packages+=("$@")

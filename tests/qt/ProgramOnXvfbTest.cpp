@@ -319,5 +319,88 @@ TEST(ProgramWithoutDisplayTest, AskingForTheDesktopWithoutADisplayExitsOneWithAM
     EXPECT_EQ(result.trace.Count("box"), 0u);
 }
 
+// A Wayland compositor without XWayland (weston's headless backend) on a socket of its own, for
+// as long as this stands.
+class WestonServer {
+public:
+    explicit WestonServer(const TempFolder& runtime)
+        : m_socket("kelvane-test-" + std::to_string(::getpid()))
+    {
+        const std::string program = "/usr/bin/weston";
+        if (::access(program.c_str(), X_OK) != 0)
+            return;
+        std::vector<std::string> arguments
+            = {program, "--backend=headless-backend.so", "--socket=" + m_socket, "--width=1024",
+                "--height=768", "--idle-time=0", "--no-config", "--log=" + (runtime / "weston.log")};
+        std::vector<std::string> environment
+            = {"XDG_RUNTIME_DIR=" + runtime.Path().string(), "PATH=/usr/bin:/bin"};
+        std::vector<char*> argv, envp;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        // Ready once its socket is there (a bounded wait, not a timing check).
+        for (int round = 0; round < 1000 && !std::filesystem::exists(runtime / m_socket); ++round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_running = std::filesystem::exists(runtime / m_socket);
+    }
+    ~WestonServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    WestonServer(const WestonServer&) = delete;
+    WestonServer& operator=(const WestonServer&) = delete;
+
+    bool Running() const { return m_running; }
+    const std::string& Socket() const { return m_socket; }
+
+private:
+    std::string m_socket;
+    pid_t m_pid = -1;
+    bool m_running = false;
+};
+
+TEST(ProgramOnWaylandTest, WithoutXWaylandTheWindowAndBoxesAppearThroughQtsWaylandPlatform)
+{
+    TempFolder runtime, folder, scratch;
+    std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+    const WestonServer weston(runtime);
+    if (!weston.Running())
+        GTEST_SKIP() << "weston is not installed";
+    test::SavePhotoJpeg(folder / "cat.jpg", 800, 600);
+    const std::vector<std::string> wayland
+        = {"WAYLAND_DISPLAY=" + weston.Socket(), "XDG_RUNTIME_DIR=" + runtime.Path().string()};
+    // The desktop asked for by name: a run that could not start it would end with status 1.
+    for (const char* backend : {"qt", "auto"}) {
+        SCOPED_TRACE(backend);
+        const ProgramResult result = RunToEnd({.backend = backend,
+                                                  .arguments = {folder / "cat.jpg"},
+                                                  .answers = "ok",
+                                                  .display = false,
+                                                  .environment = wayland},
+            scratch);
+        EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+        EXPECT_EQ(result.errorOutput.find("headless"), std::string::npos) << result.errorOutput;
+        ASSERT_EQ(result.trace.Count("box"), 1u);
+        EXPECT_EQ(result.trace.Events("box")[0].Int("answer"), 1);
+        EXPECT_EQ(result.trace.Count("file"), 1u);
+    }
+    // The same bytes as a headless run's.
+    const auto onWayland = test::ReadBytes(folder.Path() / "Tessaro(OS9) ～ cat.jpg");
+    std::filesystem::remove(folder.Path() / "Tessaro(OS9) ～ cat.jpg");
+    ASSERT_EQ(RunToEnd({"headless", {folder / "cat.jpg"}, "ok"}, scratch).exitStatus, 0);
+    EXPECT_TRUE(test::ReadBytes(folder.Path() / "Tessaro(OS9) ～ cat.jpg") == onWayland);
+}
+
 } // namespace
 } // namespace kv

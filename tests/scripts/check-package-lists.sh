@@ -22,7 +22,7 @@ for package in build-essential cmake libjpeg62-turbo-dev libfreetype-dev libfont
     Has "$tests" "$package" || Fail "./run-tests does not install $package"
 done
 for package in libgtest-dev libgmock-dev valgrind clang-format xvfb xauth desktop-file-utils libjpeg-turbo-progs \
-    man-db; do
+    man-db weston; do
     ! Has "$program" "$package" || Fail "./kelvane installs the test tool $package"
     Has "$tests" "$package" || Fail "./run-tests does not install $package"
 done

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include <clocale>
@@ -28,23 +29,29 @@ namespace kv {
 namespace {
 
 using XcbConnection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+using WaylandConnection = std::unique_ptr<wl_display, void (*)(wl_display*)>;
+
+// X11 whenever there is an X display (XWayland under a Wayland session): windows are placed
+// where the platform puts them, off screen included, and slide in. Wayland lets no program place
+// its windows, so a session without XWayland shows the window where the compositor puts it.
+enum class DisplayKind { X11, Wayland };
 
 struct DisplayInfo {
+    DisplayKind kind = DisplayKind::X11;
     bool windowManagerRunning = false;
     // Kept open until Qt has its own connection: an X server whose last client leaves resets
     // itself (Xvfb then compiles its keymap again), and Qt's connection would wait for that.
     XcbConnection connection {nullptr, xcb_disconnect};
 };
 
-// Windows must be placed where the platform puts them, off screen included: that takes X11
-// (XWayland under Wayland). One framebuffer pixel is one screen pixel, so Qt must not scale.
-// Qt reads these while it starts; afterwards the earlier values come back, so that a browser
-// started for an address does not inherit them.
+// One framebuffer pixel is one screen pixel, so Qt must not scale. Qt reads these while it
+// starts; afterwards the earlier values come back, so that a browser started for an address does
+// not inherit them.
 class QtStartEnvironment {
 public:
-    QtStartEnvironment()
+    explicit QtStartEnvironment(DisplayKind kind)
     {
-        Set("QT_QPA_PLATFORM", "xcb");
+        Set("QT_QPA_PLATFORM", kind == DisplayKind::X11 ? "xcb" : "wayland");
         Set("QT_ENABLE_HIGHDPI_SCALING", "0");
         Set("QT_SCALE_FACTOR", nullptr);
         Set("QT_SCREEN_SCALE_FACTORS", nullptr);
@@ -93,13 +100,20 @@ bool WindowManagerRunning(xcb_connection_t* connection, xcb_window_t root)
     return running;
 }
 
-// Connects once on our own, because Qt's xcb platform ends the process when it cannot.
+// Connects once on our own, because Qt's platforms end the process when they cannot.
 DisplayInfo ProbeDisplay()
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        throw std::runtime_error(
-            "no X display: DISPLAY is not set (under Wayland, XWayland must provide one)");
+    if (!display || !*display) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!wayland || !*wayland)
+            throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        const WaylandConnection connection(wl_display_connect(nullptr), wl_display_disconnect);
+        if (!connection)
+            throw std::runtime_error(std::string("cannot connect to the Wayland display '") + wayland + "'");
+        // A Wayland compositor always frames its windows.
+        return {DisplayKind::Wayland, true};
+    }
     int screenNumber = 0;
     XcbConnection connection(xcb_connect(nullptr, &screenNumber), xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
@@ -110,12 +124,14 @@ DisplayInfo ProbeDisplay()
     if (!screens.rem)
         throw std::runtime_error(std::string("the X display '") + display + "' has no such screen");
     const bool windowManagerRunning = WindowManagerRunning(connection.get(), screens.data->root);
-    return {windowManagerRunning, std::move(connection)};
+    return {DisplayKind::X11, windowManagerRunning, std::move(connection)};
 }
 
 // A missing platform plugin also ends the process inside Qt; look for it first.
-void CheckPlatformPlugin()
+void CheckPlatformPlugin(DisplayKind kind)
 {
+    const QString plugin
+        = kind == DisplayKind::X11 ? QStringLiteral("libqxcb.so") : QStringLiteral("libqwayland-generic.so");
     QStringList folders;
     for (const char* variable : {"QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH"}) {
         const char* value = std::getenv(variable);
@@ -127,12 +143,14 @@ void CheckPlatformPlugin()
     }
     folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
     for (const QString& folder : folders)
-        if (QFileInfo::exists(folder + QStringLiteral("/libqxcb.so")))
+        if (QFileInfo::exists(folder + QStringLiteral("/") + plugin))
             return;
-    throw std::runtime_error("Qt's xcb platform plugin (libqxcb.so) is not installed");
+    throw std::runtime_error(kind == DisplayKind::X11
+            ? "Qt's xcb platform plugin (libqxcb.so) is not installed"
+            : "Qt's Wayland platform plugin (libqwayland-generic.so, package qt6-wayland) is not installed");
 }
 
-std::unique_ptr<QApplication> StartQt()
+std::unique_ptr<QApplication> StartQt(DisplayKind kind)
 {
     if (QCoreApplication::instance())
         throw std::runtime_error("Qt is already running in this process");
@@ -145,7 +163,7 @@ std::unique_ptr<QApplication> StartQt()
     const std::string locale = std::setlocale(LC_ALL, nullptr);
     std::unique_ptr<QApplication> application;
     {
-        const QtStartEnvironment environment;
+        const QtStartEnvironment environment(kind);
         application = std::make_unique<QApplication>(argumentCount, arguments);
     }
     std::setlocale(LC_ALL, locale.c_str());
@@ -172,8 +190,8 @@ extern "C" __attribute__((visibility("default"))) kv::Backend* KelvaneCreateQtBa
 {
     try {
         kv::DisplayInfo display = kv::ProbeDisplay();
-        kv::CheckPlatformPlugin();
-        auto application = kv::StartQt();
+        kv::CheckPlatformPlugin(display.kind);
+        auto application = kv::StartQt(display.kind);
         display.connection.reset();
         auto backend
             = std::make_unique<kv::QtBackend>(std::move(application), kv::OptionsFromSettings(display));
