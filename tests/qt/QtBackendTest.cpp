@@ -8,6 +8,11 @@
 #include "platform/backend/QtBackendEntry.h"
 #include "platform/services/BackendFactory.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -289,6 +294,30 @@ TEST_F(QtBackendTest, ScriptedAnswersPressTheBoxesButtonsInTurn)
         SCOPED_TRACE(c.answer);
         EXPECT_EQ(WaitForBoxAnswer(*backend, backend->OpenBox(c.box)), c.result);
     }
+}
+
+TEST_F(QtBackendTest, ABoxIsAsWideAsItsLongestLineAndBreaksNoneOfThem)
+{
+    auto backend = Start();
+    ASSERT_TRUE(backend);
+    BoxRequest request = Confirmation();
+    // Longer than QMessageBox's usual 500 pixels: lines Qt would break inside Japanese words.
+    const QString lines[]
+        = {QStringLiteral("「とても長い名前の写真ファイル.jpg」は Kelvane が読める画像ではありません。"),
+            QStringLiteral("読める形式：BMP、JPEG、PNG。別の画像ファイルを参照しますか？")};
+    request.text = (lines[0] + QLatin1Char('\n') + lines[1]).toStdString();
+    backend->OpenBox(request);
+    QLabel* label = nullptr;
+    Pump(*backend, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        return label != nullptr;
+    });
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(label->width(), metrics.horizontalAdvance(lines[0]));
+    EXPECT_LT(label->height(), 3 * metrics.lineSpacing()) << "a line was broken";
 }
 
 StandingBox QtBackendTest::OpenStandingBox(Backend& backend, test::XClient& screen)

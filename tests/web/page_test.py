@@ -313,7 +313,8 @@ class BadInputTest(PageCase):
             ('fake.jpg', b'\x00' * 64, 'JPEG エラー'),
             ('empty.jpg', b'', '画像のデータが途中で終わっているか、壊れています'),
         ]
-        browser = self.open()
+        # Wide enough for the longest of these texts in one line: a box is sized for its text.
+        browser = self.open(width=1920, height=1080)
         for name, data, words in cases:
             with self.subTest(name=name):
                 browser.drop([(name, data)])
@@ -321,6 +322,13 @@ class BadInputTest(PageCase):
                 self.assertEqual(box['kind'], 'error', box)
                 self.assertEqual(box['icon'], 'エラー', box)
                 self.assertIn(words, box['text'])
+                # No line of it is broken.
+                shown, lines = browser.script(
+                    "const text = document.querySelector('dialog.kv-box[open] .kv-box-text');"
+                    "const height = text.getBoundingClientRect().height;"
+                    "return [Math.round(height / parseFloat(getComputedStyle(text).lineHeight)),"
+                    " text.textContent.split('\\n').length];")
+                self.assertEqual(shown, lines, box['text'])
                 browser.press('OK')
                 browser.wait_for_end()
                 self.assertFalse(browser.shown_samples(), 'a window was shown')

@@ -124,5 +124,34 @@ TEST(Win32Dpi, ABoxSpeaksInTheMessageFontOfItsDpi)
     backend.DestroyNativeWindow(window);
 }
 
+TEST(Win32Dpi, ABoxIsAsWideAsItsLongestLineAndBreaksNoneOfThem)
+{
+    Win32Backend backend;
+    BoxRequest request;
+    request.caption = "Kelvane";
+    // Longer than a box of the usual width: lines the system would break inside Japanese words.
+    request.text = "「とても長い名前の写真ファイル.jpg」は Kelvane が読める画像ではありません。\n"
+                   "読める形式：BMP、JPEG、PNG。別の画像ファイルを参照しますか？";
+    request.buttons = {{"はい(&Y)", 6}, {"いいえ(&N)", 7}};
+    const BoxId box = backend.OpenBox(request);
+    const auto dialog = static_cast<HWND>(backend.NativeBoxHandle(box));
+    ASSERT_TRUE(dialog);
+    const HWND text = ::GetDlgItem(dialog, 91);
+    ASSERT_TRUE(text);
+    RECT place {};
+    ::GetClientRect(text, &place);
+    const HDC dc = ::GetDC(text);
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics {};
+    ::GetTextMetricsW(dc, &metrics);
+    RECT single {0, 0, 0, 0};
+    const std::wstring first = L"「とても長い名前の写真ファイル.jpg」は Kelvane が読める画像ではありません。";
+    ::DrawTextW(dc, first.c_str(), int(first.size()), &single, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(text, dc);
+    EXPECT_GE(place.right - place.left, single.right - single.left);
+    EXPECT_EQ(place.bottom - place.top, 2 * metrics.tmHeight) << "a line was broken";
+}
+
 } // namespace
 } // namespace kv

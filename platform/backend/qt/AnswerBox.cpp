@@ -3,8 +3,12 @@
 #include "platform/backend/qt/AnswerBox.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <cassert>
@@ -40,8 +44,10 @@ AnswerBox::AnswerBox(const BoxRequest& request)
     assert(request.cancelButton >= 0 && std::size_t(request.cancelButton) < request.buttons.size());
 
     setWindowTitle(FromUtf8(request.caption));
-    setText(FromUtf8(request.text));
+    const QString text = FromUtf8(request.text);
+    setText(text);
     setTextFormat(Qt::PlainText);
+    KeepLinesWhole(text);
     setIcon(IconFor(request.icon));
     // One role for all buttons: the button box then keeps them in our left-to-right order
     // instead of sorting them by the desktop's convention. '&' marks the access key in Qt too.
@@ -55,6 +61,24 @@ AnswerBox::AnswerBox(const BoxRequest& request)
     // so that it is never lost behind them.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
         | Qt::WindowStaysOnTopHint);
+}
+
+// QMessageBox wraps any line longer than 500 pixels, whatever the font's size, and breaks
+// Japanese inside its words. The box is as wide as its longest line instead, at every scale; only a
+// line longer than three quarters of the screen wraps. (The texts break their lines where they
+// should.)
+void AnswerBox::KeepLinesWhole(const QString& text)
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 3 / 4 : widest;
+    label->setMinimumWidth(std::min(widest + 1, limit));
 }
 
 int AnswerBox::Answer() const

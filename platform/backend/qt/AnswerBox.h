@@ -28,6 +28,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void KeepLinesWhole(const QString& text);
     std::vector<std::pair<QAbstractButton*, int>> m_buttons; // left to right, with their results
     bool m_closedByCloseBox = false;
 };

@@ -43,11 +43,16 @@
         '  font: bold 10px/1 sans-serif; cursor: default; }',
         '.kv-client { display: block; image-rendering: pixelated; image-rendering: crisp-edges; }',
         'dialog.kv-box { padding: 0; border: 2px solid; border-color: #dfdfdf #404040 #404040 #dfdfdf;',
-        '  background: #c0c0c0; color: #000; min-width: 200px; max-width: min(560px, calc(100vw - 24px));',
+        '  background: #c0c0c0; color: #000; min-width: 200px;',
+        // As wide as its longest line, up to three quarters of the page (all of a phone's).
+        '  max-width: max(75vw, min(560px, calc(100vw - 24px)));',
         '  font: 13px/1.5 "IPAPGothic", "MS PGothic", sans-serif; }',
         'dialog.kv-box::backdrop { background: transparent; }',
         '.kv-box-body { display: flex; gap: 12px; align-items: flex-start; padding: 14px 14px 8px; }',
-        '.kv-box-text { margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }',
+        // A line too long all the same breaks between Japanese phrases where the browser knows
+        // them, else only at spaces and punctuation, never inside a word; a long name anywhere.
+        '.kv-box-text { margin: 0; white-space: pre-wrap; word-break: keep-all; word-break: auto-phrase;',
+        '  overflow-wrap: anywhere; }',
         '.kv-box-buttons { display: flex; justify-content: center; gap: 8px; padding: 6px 14px 12px; }',
         '.kv-box-buttons button { min-width: 76px; min-height: 26px; font: inherit; background: #c0c0c0;',
         '  border: 2px solid; border-color: #fff #404040 #404040 #fff; }',

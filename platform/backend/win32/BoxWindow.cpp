@@ -29,7 +29,6 @@ constexpr int TextId = 91;
 struct Measures {
     int margin = 11;
     int iconGap = 12; // between the icon and the text
-    int textWidthLimit = 420;
     int buttonsGap = 16; // between the text and the row of buttons
     int buttonMinWidth = 75;
     int buttonPadding = 16; // left and right of a button's caption together
@@ -40,9 +39,8 @@ struct Measures {
 Measures ScaledMeasures(UINT dpi)
 {
     Measures measures;
-    for (int* value : {&measures.margin, &measures.iconGap, &measures.textWidthLimit, &measures.buttonsGap,
-             &measures.buttonMinWidth, &measures.buttonPadding, &measures.buttonHeight,
-             &measures.buttonSpacing})
+    for (int* value : {&measures.margin, &measures.iconGap, &measures.buttonsGap, &measures.buttonMinWidth,
+             &measures.buttonPadding, &measures.buttonHeight, &measures.buttonSpacing})
         *value = ::MulDiv(*value, int(dpi), int(StandardDpi));
     return measures;
 }
@@ -220,9 +218,16 @@ void BoxWindow::Build()
     const HDC dc = ::GetDC(m_dialog);
     const HGDIOBJ oldFont = ::SelectObject(dc, m_font);
 
+    // The box is as wide as its longest line, at any scale: a line wraps only when it is longer
+    // than three quarters of the work area (the system's line breaking knows nothing of Japanese
+    // words, and the texts break their lines where they should).
+    RECT workArea {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     const std::wstring text = WideFromUtf8(m_request.text);
-    constexpr UINT textFormat = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | DT_EDITCONTROL;
-    const SIZE textSize = TextExtent(dc, text, textFormat, measures.textWidthLimit);
+    constexpr UINT textFormat = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS | DT_EDITCONTROL;
+    const int widest = TextExtent(dc, text, textFormat, 0).cx;
+    const int widthLimit = std::max<int>((workArea.right - workArea.left) * 3 / 4, 1);
+    const SIZE textSize = TextExtent(dc, text, textFormat | DT_WORDBREAK, std::min(widest, widthLimit));
 
     std::vector<std::wstring> captions;
     int buttonWidth = measures.buttonMinWidth;
@@ -274,8 +279,6 @@ void BoxWindow::Build()
 
     ::SetWindowTextW(m_dialog, WideFromUtf8(m_request.caption).c_str());
     const RECT outer = OuterRectForDpi(DialogStyle, DialogExtendedStyle, clientWidth, clientHeight, dpi);
-    RECT workArea {};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
     ::SetWindowPos(m_dialog, HWND_TOPMOST, workArea.left + (workArea.right - workArea.left - width) / 2,
         workArea.top + (workArea.bottom - workArea.top - height) / 2, width, height, SWP_NOACTIVATE);
