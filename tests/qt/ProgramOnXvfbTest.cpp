@@ -157,12 +157,18 @@ TEST_F(ProgramOnXvfbTest, SavesTheSameFileAsTheHeadlessRun)
     };
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.name);
-        std::vector<std::uint8_t> outputs[2];
-        const char* backends[] = {"headless", "qt"};
-        for (int i = 0; i < 2; ++i) {
+        std::vector<std::uint8_t> outputs[3];
+        const char* backends[] = {"headless", "qt", "qt"};
+        // The last on a desktop at 200 %: shown at twice the size, saved at 1:1 all the same.
+        const std::vector<std::string> scales[] = {{}, {}, {"QT_SCALE_FACTOR=2"}};
+        for (int i = 0; i < 3; ++i) {
             TempFolder folder;
             picture.save(folder / picture.name, picture.width, picture.height);
-            const ProgramResult result = RunToEnd({backends[i], {folder / picture.name}, "ok"}, scratch);
+            const ProgramResult result = RunToEnd({.backend = backends[i],
+                                                      .arguments = {folder / picture.name},
+                                                      .answers = "ok",
+                                                      .environment = scales[i]},
+                scratch);
             EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
             const std::string output = std::string("Tessaro(OS9) ～ ") + picture.name;
             outputs[i] = test::ReadBytes(folder.Path() / (output.substr(0, output.rfind('.')) + ".jpg"));
@@ -171,6 +177,8 @@ TEST_F(ProgramOnXvfbTest, SavesTheSameFileAsTheHeadlessRun)
         }
         EXPECT_FALSE(outputs[1].empty());
         EXPECT_TRUE(outputs[0] == outputs[1]) << "the desktop run saved another file than the headless run";
+        EXPECT_TRUE(outputs[0] == outputs[2])
+            << "the scaled desktop run saved another file than the headless run";
     }
 }
 

@@ -137,19 +137,34 @@ TEST_F(QtBackendTest, ReportsTheScreenSizeInScreenPixels)
     EXPECT_EQ(screen.height, test::XvfbServer::ScreenHeight);
 }
 
-TEST_F(QtBackendTest, StartsQtOnX11UnscaledAndLeavesTheEnvironmentAsItWas)
+TEST_F(QtBackendTest, AtTheDesktopsScaleEachPresentedPixelIsASharpSquareAndTheEnvironmentStays)
 {
-    // What a browser started later would inherit.
-    m_environment.Set("QT_QPA_PLATFORM", "wayland")
-        .Set("QT_SCALE_FACTOR", "2")
-        .Unset("QT_ENABLE_HIGHDPI_SCALING");
+    // A desktop at 200 %, as KDE tells Qt programs; and what a browser started later would inherit.
+    m_environment.Set("QT_QPA_PLATFORM", "wayland").Set("QT_SCALE_FACTOR", "2");
     auto backend = Start();
     ASSERT_TRUE(backend);
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");
     EXPECT_STREQ(std::getenv("QT_SCALE_FACTOR"), "2");
-    EXPECT_EQ(std::getenv("QT_ENABLE_HIGHDPI_SCALING"), nullptr);
-    // Started unscaled all the same: the screen measures in screen pixels.
-    EXPECT_EQ(backend->PrimaryScreenSize().width, test::XvfbServer::ScreenWidth);
+    // The backend measures in the desktop's logical pixels.
+    EXPECT_EQ(backend->PrimaryScreenSize().width, test::XvfbServer::ScreenWidth / 2);
+    EXPECT_EQ(backend->PrimaryScreenSize().height, test::XvfbServer::ScreenHeight / 2);
+
+    constexpr int width = 24, height = 16, left = 100, top = 80;
+    const WindowId window = backend->CreateNativeWindow({"Kelvane！", true, true}, width, height);
+    backend->MoveWindow(window, left, top);
+    backend->SetWindowVisible(window, true);
+    const auto pixels = Pattern(width, height, 7);
+    backend->PresentClient(window, {pixels.data(), width, height, width});
+    std::vector<std::uint32_t> expected;
+    for (int y = 0; y < 2 * height; ++y)
+        for (int x = 0; x < 2 * width; ++x)
+            expected.push_back(pixels[std::size_t(y / 2 * width + x / 2)]);
+    test::XClient screen;
+    ASSERT_TRUE(screen.Connected());
+    EXPECT_TRUE(Pump(*backend, [&] {
+        return screen.Grab(2 * left, 2 * top, 2 * width, 2 * height) == expected;
+    })) << "not each pixel a sharp 2 x 2 square where the window stands";
+    backend->DestroyNativeWindow(window);
 }
 
 TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)

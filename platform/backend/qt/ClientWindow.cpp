@@ -1,4 +1,5 @@
-// The Qt backend's native window: a tool window that paints the presented framebuffer unscaled.
+// The Qt backend's native window: a tool window that paints the presented framebuffer, each of its
+// pixels one logical pixel (on a scaled desktop a square of device pixels, never smoothed).
 #include "platform/backend/qt/ClientWindow.h"
 
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ void ClientWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!m_client.isNull())
         painter.drawImage(0, 0, m_client);
     // Whatever the framebuffer does not cover (a resize that has not been presented yet) is white.

@@ -44,17 +44,16 @@ struct DisplayInfo {
     XcbConnection connection {nullptr, xcb_disconnect};
 };
 
-// One framebuffer pixel is one screen pixel, so Qt must not scale. Qt reads these while it
-// starts; afterwards the earlier values come back, so that a browser started for an address does
-// not inherit them.
+// The platform Qt starts on. Qt reads it while it starts; afterwards the earlier value comes
+// back, so that a browser started for an address does not inherit it. The desktop's scale (Qt's
+// device pixel ratio, from Xft.dpi or the session's QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS)
+// is left to Qt: the backend works in Qt's logical pixels, and a framebuffer pixel is shown as a
+// square of the scale's device pixels, as the desktop shows any program made for 96 dots per inch.
 class QtStartEnvironment {
 public:
     explicit QtStartEnvironment(DisplayKind kind)
     {
         Set("QT_QPA_PLATFORM", kind == DisplayKind::X11 ? "xcb" : "wayland");
-        Set("QT_ENABLE_HIGHDPI_SCALING", "0");
-        Set("QT_SCALE_FACTOR", nullptr);
-        Set("QT_SCREEN_SCALE_FACTORS", nullptr);
     }
     ~QtStartEnvironment()
     {
