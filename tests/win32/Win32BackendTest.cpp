@@ -2,6 +2,7 @@
 // caption, placement off screen, the exact client size and frame, pixels presented 1:1, and the
 // close box reaching the platform as a request.
 #include "platform/backend/win32/Win32Backend.h"
+#include "platform/backend/win32/Dpi.h"
 
 #include "platform/runtime/Win32Api.h"
 #include "platform/shell/FileAddress.h"
@@ -102,9 +103,12 @@ TEST(Win32Backend, PutsTheWindowWhereverAskedWithTheExactClientSizeAndItsRealFra
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 10, 10);
     const HWND handle = Handle(backend, window);
     backend.SetWindowVisible(window, true);
+    // In the platform's pixels, of 96 dots per inch: on a scaled desktop each is a square of the
+    // screen's (Dpi.h).
+    const UINT dpi = SystemDpi();
     const ScreenSize screen = backend.PrimaryScreenSize();
-    EXPECT_EQ(screen.width, ::GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_EQ(screen.height, ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(screen.width, FromScreen(::GetSystemMetrics(SM_CXSCREEN), dpi));
+    EXPECT_EQ(screen.height, FromScreen(::GetSystemMetrics(SM_CYSCREEN), dpi));
 
     const struct {
         const char* where;
@@ -121,15 +125,19 @@ TEST(Win32Backend, PutsTheWindowWhereverAskedWithTheExactClientSizeAndItsRealFra
         backend.SetClientSize(window, c.clientWidth, c.clientHeight);
         backend.MoveWindow(window, c.left, c.top);
         const RECT outer = OuterRect(handle);
-        EXPECT_EQ(outer.left, c.left);
-        EXPECT_EQ(outer.top, c.top);
+        EXPECT_EQ(outer.left, ToScreen(c.left, dpi));
+        EXPECT_EQ(outer.top, ToScreen(c.top, dpi));
         const SIZE client = ClientSize(handle);
-        EXPECT_EQ(client.cx, c.clientWidth);
-        EXPECT_EQ(client.cy, c.clientHeight);
-        // The margins the platform is told add up to the outer size the system gave the window.
+        EXPECT_EQ(client.cx, ToScreen(c.clientWidth, dpi));
+        EXPECT_EQ(client.cy, ToScreen(c.clientHeight, dpi));
+        // The margins the platform is told add up to the outer size the system gave the window
+        // (within the rounding of a scale).
         const FrameMargins frame = backend.WindowFrameMargins(window);
-        EXPECT_EQ(outer.right - outer.left, frame.left + c.clientWidth + frame.right);
-        EXPECT_EQ(outer.bottom - outer.top, frame.top + c.clientHeight + frame.bottom);
+        const int slack = dpi == StandardDpi ? 0 : 2;
+        EXPECT_NEAR(
+            FromScreen(outer.right - outer.left, dpi), frame.left + c.clientWidth + frame.right, slack);
+        EXPECT_NEAR(
+            FromScreen(outer.bottom - outer.top, dpi), frame.top + c.clientHeight + frame.bottom, slack);
     }
     // Asked before any window exists, the margins are those a new tool window gets.
     const FrameMargins real = backend.WindowFrameMargins(window);
@@ -154,11 +162,11 @@ TEST(Win32Backend, WhenTheSystemShowsNoAnimationsTheWindowStandsCentredWhateverT
     Win32Backend backend;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 10, 10);
     const HWND handle = Handle(backend, window);
-    const ScreenSize screen = backend.PrimaryScreenSize();
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     const auto expectCentred = [&] {
         const RECT outer = OuterRect(handle);
-        EXPECT_EQ(outer.left, (screen.width - (outer.right - outer.left)) / 2);
-        EXPECT_EQ(outer.top, (screen.height - (outer.bottom - outer.top)) / 2);
+        EXPECT_EQ(outer.left, (screenWidth - (outer.right - outer.left)) / 2);
+        EXPECT_EQ(outer.top, (screenHeight - (outer.bottom - outer.top)) / 2);
     };
     backend.MoveWindow(window, 164, -620); // parked above the screen, as a slide starts
     backend.SetClientSize(window, 600, 400);
@@ -169,33 +177,41 @@ TEST(Win32Backend, WhenTheSystemShowsNoAnimationsTheWindowStandsCentredWhateverT
         expectCentred();
     }
     const SIZE client = ClientSize(handle);
-    EXPECT_EQ(client.cx, 600);
-    EXPECT_EQ(client.cy, 400);
+    EXPECT_EQ(client.cx, ToScreen(600, ::GetDpiForWindow(handle)));
+    EXPECT_EQ(client.cy, ToScreen(400, ::GetDpiForWindow(handle)));
 }
 
-TEST(Win32Backend, PaintsThePresentedPixelsOneToOne)
+TEST(Win32Backend, PaintsThePresentedPixelsEachASharpSquareOfTheScreensScale)
 {
     Win32Backend backend;
     constexpr int width = 64, height = 48;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, width, height);
     backend.MoveWindow(window, -30, 700); // partly off screen: what is painted does not depend on it
     backend.SetWindowVisible(window, true);
+    const UINT dpi = ::GetDpiForWindow(Handle(backend, window));
+    const int shownWidth = ToScreen(width, dpi), shownHeight = ToScreen(height, dpi);
 
     // Presented from a wider buffer: only `width` pixels of each row are the window's.
     constexpr int stride = width + 7;
     const auto picture = Pattern(stride, height);
     backend.PresentClient(window, {picture.data(), width, height, stride});
-    const auto painted = PaintedClient(Handle(backend, window), width, height);
+    const auto painted = PaintedClient(Handle(backend, window), shownWidth, shownHeight);
+    // 1:1 at 96 dots per inch; at another scale the middle of each pixel's square shows it unmixed.
     int wrong = 0;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            wrong += painted[std::size_t(y * width + x)] != picture[std::size_t(y * stride + x)];
+        for (int x = 0; x < width; ++x) {
+            const int shownX = (ToScreen(x, dpi) + ToScreen(x + 1, dpi)) / 2;
+            const int shownY = (ToScreen(y, dpi) + ToScreen(y + 1, dpi)) / 2;
+            wrong
+                += painted[std::size_t(shownY * shownWidth + shownX)] != picture[std::size_t(y * stride + x)];
+        }
     EXPECT_EQ(wrong, 0) << "first pixel " << std::hex << painted[0] << ", expected " << picture[0];
 
     // A later picture replaces the earlier one: the window keeps a copy, not a reference.
     std::vector<std::uint32_t> grey(std::size_t(width) * height, 0x808080);
     backend.PresentClient(window, {grey.data(), width, height, width});
-    EXPECT_EQ(PaintedClient(Handle(backend, window), width, height), grey);
+    EXPECT_EQ(PaintedClient(Handle(backend, window), shownWidth, shownHeight),
+        std::vector<std::uint32_t>(std::size_t(shownWidth) * std::size_t(shownHeight), 0x808080));
 }
 
 TEST(Win32Backend, CloseBoxAndAltF4AskThePlatformAndLeaveTheWindowStanding)

@@ -1,8 +1,9 @@
 // The Win32 backend at the screen's scale, whatever it is (96 DPI in the usual test prefix, 144
-// in the one of tests/win32/program-at-high-dpi.sh, which sets KELVANE_TEST_DPI): the process is
-// aware of each monitor's DPI as the program's manifest says, a window's client area is exactly
-// the pixels asked for inside a frame of that DPI (also when the window moves to a monitor of
+// in the real PC's of tests/win32/real-pc.sh, which sets KELVANE_TEST_DPI): the process is aware
+// of each monitor's DPI as the program's manifest says, a window's client area is the pixels
+// asked for at that scale inside a frame of that DPI (also when the window moves to a monitor of
 // another scale), and a box speaks in that DPI's message font.
+#include "platform/backend/win32/Dpi.h"
 #include "platform/backend/win32/Win32Backend.h"
 
 #include "platform/runtime/Win32Api.h"
@@ -36,7 +37,7 @@ TEST(Win32Dpi, TheProcessIsAwareOfEachMonitorsDpi)
         EXPECT_EQ(::GetDpiForSystem(), expected) << "the prefix is not at the scale the run asked for";
 }
 
-TEST(Win32Dpi, TheClientAreaIsTheAskedPixelsInAFrameOfTheWindowsDpi)
+TEST(Win32Dpi, TheClientAreaIsTheAskedPixelsAtTheWindowsScaleInAFrameOfItsDpi)
 {
     Win32Backend backend;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 10, 10);
@@ -55,10 +56,10 @@ TEST(Win32Dpi, TheClientAreaIsTheAskedPixelsInAFrameOfTheWindowsDpi)
         backend.SetClientSize(window, c.width, c.height);
         RECT client {};
         ::GetClientRect(handle, &client);
-        EXPECT_EQ(client.right, c.width);
-        EXPECT_EQ(client.bottom, c.height);
+        EXPECT_EQ(client.right, ToScreen(c.width, dpi));
+        EXPECT_EQ(client.bottom, ToScreen(c.height, dpi));
         // The frame is the one the system draws at this DPI, and the platform is told it.
-        RECT expectedOuter {0, 0, c.width, c.height};
+        RECT expectedOuter {0, 0, ToScreen(c.width, dpi), ToScreen(c.height, dpi)};
         ::AdjustWindowRectExForDpi(&expectedOuter, DWORD(::GetWindowLongPtrW(handle, GWL_STYLE)), FALSE,
             DWORD(::GetWindowLongPtrW(handle, GWL_EXSTYLE)), dpi);
         RECT outer {};
@@ -66,12 +67,12 @@ TEST(Win32Dpi, TheClientAreaIsTheAskedPixelsInAFrameOfTheWindowsDpi)
         EXPECT_EQ(outer.right - outer.left, expectedOuter.right - expectedOuter.left);
         EXPECT_EQ(outer.bottom - outer.top, expectedOuter.bottom - expectedOuter.top);
         const FrameMargins frame = backend.WindowFrameMargins(window);
-        EXPECT_EQ(frame.top, -expectedOuter.top);
-        EXPECT_EQ(frame.left, -expectedOuter.left);
+        EXPECT_EQ(frame.top, FromScreen(-expectedOuter.top, dpi));
+        EXPECT_EQ(frame.left, FromScreen(-expectedOuter.left, dpi));
     }
 }
 
-TEST(Win32Dpi, MovingToAMonitorOfAnotherScaleKeepsTheClientPixels)
+TEST(Win32Dpi, MovingToAMonitorOfAnotherScaleShowsTheClientPixelsAtItsScale)
 {
     Win32Backend backend;
     const WindowId window = backend.CreateNativeWindow({"Kelvane！", true, true}, 149, 120);
@@ -87,8 +88,8 @@ TEST(Win32Dpi, MovingToAMonitorOfAnotherScaleKeepsTheClientPixels)
     RECT client {}, outer {};
     ::GetClientRect(handle, &client);
     ::GetWindowRect(handle, &outer);
-    EXPECT_EQ(client.right, 149);
-    EXPECT_EQ(client.bottom, 120);
+    EXPECT_EQ(client.right, ToScreen(149, dpi));
+    EXPECT_EQ(client.bottom, ToScreen(120, dpi));
     EXPECT_EQ(outer.left, 40);
     EXPECT_EQ(outer.top, 30);
 }

@@ -1,6 +1,7 @@
 // The Win32 backend's form window: a tool window with a close box only, not resizable, placed
 // wherever the platform asks (off screen included), painting the last presented pixels. Its frame
-// follows the DPI of the monitor it is on; its client area is always the size the platform asked.
+// follows the DPI of the monitor it is on; its client area is the size the platform asked, each
+// pixel a sharp square at that monitor's scale (Dpi.h).
 #include "platform/backend/win32/FormWindow.h"
 
 #include "platform/backend/win32/Dpi.h"
@@ -58,7 +59,9 @@ FormWindow::FormWindow(const WindowStyle& style, int clientWidth, int clientHeig
     , m_clientHeight(clientHeight)
 {
     RegisterWindowClass(&FormWindow::Procedure);
-    const RECT outer = OuterRectForDpi(m_style, m_extendedStyle, clientWidth, clientHeight, SystemDpi());
+    const UINT dpi = SystemDpi();
+    const RECT outer = OuterRectForDpi(
+        m_style, m_extendedStyle, ToScreen(clientWidth, dpi), ToScreen(clientHeight, dpi), dpi);
     m_window = ::CreateWindowExW(m_extendedStyle, WindowClassName, WideFromUtf8(style.caption).c_str(),
         m_style, 0, 0, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
         ::GetModuleHandleW(nullptr), this);
@@ -78,8 +81,10 @@ FormWindow::~FormWindow()
 
 FrameMargins FormWindow::MarginsForStyle(const WindowStyle& style)
 {
-    const RECT outer = OuterRectForDpi(StyleFor(style), ExtendedStyleFor(style), 0, 0, SystemDpi());
-    return {-outer.left, -outer.top, outer.right, outer.bottom};
+    const UINT dpi = SystemDpi();
+    const RECT outer = OuterRectForDpi(StyleFor(style), ExtendedStyleFor(style), 0, 0, dpi);
+    return {FromScreen(-outer.left, dpi), FromScreen(-outer.top, dpi), FromScreen(outer.right, dpi),
+        FromScreen(outer.bottom, dpi)};
 }
 
 FrameMargins FormWindow::Margins() const
@@ -89,11 +94,19 @@ FrameMargins FormWindow::Margins() const
     ::GetClientRect(m_window, &client);
     POINT clientOrigin {0, 0};
     ::ClientToScreen(m_window, &clientOrigin);
-    return {clientOrigin.x - outer.left, clientOrigin.y - outer.top,
-        outer.right - (clientOrigin.x + client.right), outer.bottom - (clientOrigin.y + client.bottom)};
+    const UINT dpi = WindowDpi(m_window);
+    return {FromScreen(clientOrigin.x - outer.left, dpi), FromScreen(clientOrigin.y - outer.top, dpi),
+        FromScreen(outer.right - (clientOrigin.x + client.right), dpi),
+        FromScreen(outer.bottom - (clientOrigin.y + client.bottom), dpi)};
 }
 
 void FormWindow::Move(int left, int top)
+{
+    const UINT dpi = SystemDpi();
+    MoveOnScreen(ToScreen(left, dpi), ToScreen(top, dpi));
+}
+
+void FormWindow::MoveOnScreen(int left, int top)
 {
     // Window positions travel as 16-bit values in some messages (WM_MOVE); further off screen
     // than that is no more invisible.
@@ -104,8 +117,9 @@ void FormWindow::Move(int left, int top)
 
 SIZE FormWindow::OuterSize(int clientWidth, int clientHeight) const
 {
-    const RECT outer
-        = OuterRectForDpi(m_style, m_extendedStyle, clientWidth, clientHeight, WindowDpi(m_window));
+    const UINT dpi = WindowDpi(m_window);
+    const RECT outer = OuterRectForDpi(
+        m_style, m_extendedStyle, ToScreen(clientWidth, dpi), ToScreen(clientHeight, dpi), dpi);
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
@@ -149,6 +163,8 @@ void FormWindow::Paint(HDC dc)
 {
     RECT client {};
     ::GetClientRect(m_window, &client);
+    const UINT dpi = WindowDpi(m_window);
+    const int shownWidth = ToScreen(m_pixelsWidth, dpi), shownHeight = ToScreen(m_pixelsHeight, dpi);
     if (!m_pixels.empty()) {
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -157,13 +173,15 @@ void FormWindow::Paint(HDC dc)
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32; // 0x00RRGGBB is a 32-bit DIB's BGRX byte order
         info.bmiHeader.biCompression = BI_RGB;
-        ::SetDIBitsToDevice(dc, 0, 0, DWORD(m_pixelsWidth), DWORD(m_pixelsHeight), 0, 0, 0,
-            UINT(m_pixelsHeight), m_pixels.data(), &info, DIB_RGB_COLORS);
+        // Each pixel a square of screen pixels, never smoothed (1:1 at 96 dots per inch).
+        ::SetStretchBltMode(dc, COLORONCOLOR);
+        ::StretchDIBits(dc, 0, 0, shownWidth, shownHeight, 0, 0, m_pixelsWidth, m_pixelsHeight,
+            m_pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     }
     // Whatever the pixels do not cover (before the first present, or while a resize is pending).
     const HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
-    const RECT right {m_pixelsWidth, 0, client.right, client.bottom};
-    const RECT below {0, m_pixelsHeight, std::min<LONG>(m_pixelsWidth, client.right), client.bottom};
+    const RECT right {shownWidth, 0, client.right, client.bottom};
+    const RECT below {0, shownHeight, std::min<LONG>(shownWidth, client.right), client.bottom};
     if (right.left < right.right)
         ::FillRect(dc, &right, face);
     if (below.top < below.bottom)
@@ -195,12 +213,17 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam,
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
         const SIZE frame = self->OuterSize(0, 0);
         limits->ptMinTrackSize = {frame.cx, frame.cy};
+        // Nor does the screen's size limit it: at a large scale the window may be taller than a
+        // small screen, as the slide has it partly off screen anyway.
+        const SIZE asked = self->OuterSize(self->m_clientWidth, self->m_clientHeight);
+        limits->ptMaxTrackSize = {std::max<LONG>(limits->ptMaxTrackSize.x, asked.cx),
+            std::max<LONG>(limits->ptMaxTrackSize.y, asked.cy)};
         return 0;
     }
     case WM_DPICHANGED: {
-        // Moved onto a monitor of another scale: the frame takes the window's new DPI and the
-        // client area keeps its pixels (the system's suggestion would scale them). The platform's
-        // next move places the window exactly; until then it stays where the system suggests.
+        // Moved onto a monitor of another scale: the frame and the client area take the window's
+        // new DPI (the client's pixels are shown at the new scale). The platform's next move
+        // places the window exactly; until then it stays where the system suggests.
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         const SIZE outer = self->OuterSize(self->m_clientWidth, self->m_clientHeight);
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,

@@ -27,7 +27,9 @@ public:
     // The frame the system actually put around this window.
     FrameMargins Margins() const;
 
+    // Where the platform puts it, in its pixels (Dpi.h), and where on the screen, in the screen's.
     void Move(int left, int top);
+    void MoveOnScreen(int left, int top);
     void SetClientSize(int width, int height);
     void SetVisible(bool visible);
     bool Visible() const;

@@ -112,9 +112,12 @@ std::vector<BackendEvent> Win32Backend::TakeEvents()
     return std::exchange(m_events, {});
 }
 
+// In the platform's pixels: a scaled desktop's screen holds fewer of them (Dpi.h).
 ScreenSize Win32Backend::PrimaryScreenSize()
 {
-    return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const UINT dpi = SystemDpi();
+    return {
+        FromScreen(::GetSystemMetrics(SM_CXSCREEN), dpi), FromScreen(::GetSystemMetrics(SM_CYSCREEN), dpi)};
 }
 
 WindowId Win32Backend::CreateNativeWindow(const WindowStyle& style, int clientWidth, int clientHeight)
@@ -170,8 +173,9 @@ void Win32Backend::PlaceStill(FormWindow& window)
     RECT outer {};
     ::GetWindowRect(window.Handle(), &outer);
     const StillPlace place
-        = CentredStillPlace(PrimaryScreenSize(), outer.right - outer.left, outer.bottom - outer.top);
-    window.Move(place.left, place.top);
+        = CentredStillPlace({::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)},
+            outer.right - outer.left, outer.bottom - outer.top);
+    window.MoveOnScreen(place.left, place.top);
 }
 
 void Win32Backend::SetWindowVisible(WindowId window, bool visible)
