@@ -1,6 +1,8 @@
 // The virtual desktop of headless runs: a clock that jumps when the program waits, a virtual
 // screen, windows that exist only as numbers. Boxes stay open until one of the verbs answers them;
 // services/HeadlessBackend.h puts the scripted user in front of it.
+// Supports: every verb, on a clock that jumps; no pixels are shown and no input blocked
+// (tests/runtime/HeadlessConformanceTest.cpp).
 #pragma once
 
 #include "platform/backend/Backend.h"

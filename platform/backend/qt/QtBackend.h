@@ -1,5 +1,9 @@
 // The desktop backend on Qt 6 Widgets: real windows and modal boxes on an X11 display (XWayland
-// under Wayland). Built as a module of its own; start reading at QtBackendEntry.cpp.
+// under Wayland), or on a Wayland display without XWayland. Built as a module of its own; start
+// reading at QtBackendEntry.cpp.
+// Supports: every verb; windows placed off screen (X11 only: Wayland places them itself); the
+// desktop's scale (Qt's device pixel ratio); less motion (GNOME); application-modal boxes; the
+// screen read back in tests (tests/qt/QtConformanceTest.cpp).
 #pragma once
 
 #include "platform/backend/Backend.h"

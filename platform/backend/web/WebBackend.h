@@ -2,6 +2,9 @@
 // element, each box a modal dialog of the page, the download the saved file's hand-over. The C++
 // half only forwards the verbs; WebDesktop.js (linked in front of the page's program) keeps the
 // elements. Waiting yields to the page (ASYNCIFY), so the page stays alive under every loop.
+// Supports: every verb; windows placed off screen; the page's pixel density; reduced motion; the
+// page's turn during long work (PauseInLongWork); saved files as downloads (OfferSavedFile);
+// modal dialogs (tests/conformance/web/).
 #pragma once
 
 #include "platform/backend/Backend.h"

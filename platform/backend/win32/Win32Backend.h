@@ -1,5 +1,8 @@
 // The desktop backend on plain Win32: native windows and boxes, waiting in the thread's message
 // queue. Start reading at WaitUntil; FormWindow.cpp holds the windows, BoxWindow.cpp the boxes.
+// Supports: every verb; windows placed off screen; the scale of each monitor; less motion
+// (Windows' animations); the system's move and menu loops (SetSystemLoopHandler); form windows
+// disabled while any box is open (tests/win32/Win32ConformanceTest.cpp).
 #pragma once
 
 #include "platform/backend/Backend.h"
