@@ -57,8 +57,15 @@ public:
         };
         if (run.answers)
             environment.push_back("KELVANE_ANSWERS=" + *run.answers);
+        const auto setByRun = [&run](const std::string& name) {
+            for (const std::string& setting : run.environment)
+                if (setting.starts_with(name + "="))
+                    return true;
+            return false;
+        };
         for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name); value && !(run.path && name == std::string("PATH")))
+            if (const char* value = std::getenv(name);
+                value && !(run.path && name == std::string("PATH")) && !setByRun(name))
                 environment.push_back(std::string(name) + "=" + value);
         if (run.path)
             environment.push_back("PATH=" + *run.path);
@@ -386,8 +393,12 @@ TEST(ProgramOnWaylandTest, WithoutXWaylandTheWindowAndBoxesAppearThroughQtsWayla
     if (!weston.Running())
         GTEST_SKIP() << "weston is not installed";
     test::SavePhotoJpeg(folder / "cat.jpg", 800, 600);
-    const std::vector<std::string> wayland
+    std::vector<std::string> wayland
         = {"WAYLAND_DISPLAY=" + weston.Socket(), "XDG_RUNTIME_DIR=" + runtime.Path().string()};
+    // Qt's Wayland libraries have no frame pointers: a sanitizer build must unwind them fully to
+    // tell their own leaks (scripts/lsan-suppressions.txt) from ours.
+    if (const char* leaks = std::getenv("LSAN_OPTIONS"))
+        wayland.push_back(std::string("LSAN_OPTIONS=") + leaks + ":fast_unwind_on_malloc=0");
     // The desktop asked for by name: a run that could not start it would end with status 1.
     for (const char* backend : {"qt", "auto"}) {
         SCOPED_TRACE(backend);
