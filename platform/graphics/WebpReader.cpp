@@ -29,8 +29,11 @@ namespace {
 
 // The margin kept around a region while decoding (see the top of the file).
 constexpr int CropMargin = 2;
-// How much of the file the incremental decoder is given at a time.
+// How much of the file the incremental decoder is given at a time. A lossy picture's decoder lets
+// go of the data it has used; a lossless one's keeps them all and copies them at each block, so
+// its blocks grow with what it holds, up to the larger size.
 constexpr std::size_t FeedBlock = 64 * 1024;
+constexpr std::size_t LargestLosslessFeedBlock = 8 * 1024 * 1024;
 // The orientation sits in the EXIF data's first directory, near its start.
 constexpr std::size_t ExifKept = 16384;
 
@@ -56,6 +59,7 @@ struct WebpChunks {
     int canvasHeight = 0;
     bool animated = false;
     bool alphaPlane = false; // an ALPH chunk: lossy pixels with alpha
+    bool lossless = false; // a VP8L chunk
     ChunkPlace profile; // ICCP
     ChunkPlace exif; // EXIF
 };
@@ -92,6 +96,7 @@ WebpChunks ReadChunks(const ReadOnlyFile& file, const std::string& fileName)
             chunks.canvasHeight = int(LittleEndian(&vp8x[7], 3)) + 1;
         }
         chunks.alphaPlane = chunks.alphaPlane || is("ALPH");
+        chunks.lossless = chunks.lossless || is("VP8L");
         ChunkPlace* place = is("ICCP") ? &chunks.profile : is("EXIF") ? &chunks.exif : nullptr;
         if (place && !place->found && payload + size <= end)
             *place = {payload, size, true};
@@ -194,7 +199,7 @@ WebPDecoderConfig CroppingConfig(const TRect& window, std::vector<std::uint32_t>
 }
 
 // Feeds the file to the incremental decoder until the window's last row is out.
-void DecodeStill(const ReadOnlyFile& file, WebPDecoderConfig& config, int windowHeight)
+void DecodeStill(const ReadOnlyFile& file, WebPDecoderConfig& config, int windowHeight, bool lossless)
 {
     const std::unique_ptr<WebPIDecoder, void (*)(WebPIDecoder*)> decoder(
         WebPIDecode(nullptr, 0, &config), WebPIDelete);
@@ -208,6 +213,9 @@ void DecodeStill(const ReadOnlyFile& file, WebPDecoderConfig& config, int window
             FailDecoding(VP8_STATUS_NOT_ENOUGH_DATA);
         position += count;
         const VP8StatusCode status = WebPIAppend(decoder.get(), block.data(), count);
+        if (lossless && block.size() < LargestLosslessFeedBlock)
+            block.resize(std::min<std::size_t>(
+                LargestLosslessFeedBlock, std::max<std::size_t>(block.size(), position)));
         if (status == VP8_STATUS_OK)
             return;
         if (status != VP8_STATUS_SUSPENDED)
@@ -228,16 +236,24 @@ void CopyWindow(const std::vector<std::uint32_t>& pixels, const TRect& window, c
             region.Width(), destination + (y - region.top) * destinationStride);
 }
 
-void ReadStillRegion(const std::string& fileName, int width, int height, bool alphaPlane, const TRect& region,
+// What a still picture's region reads need of what loading found.
+struct StillPicture {
+    int width;
+    int height;
+    bool alphaPlane;
+    bool lossless;
+};
+
+void ReadStillRegion(const std::string& fileName, const StillPicture& picture, const TRect& region,
     std::uint32_t* destination, std::ptrdiff_t destinationStride)
 {
     const ReadOnlyFile file = ReadOnlyFile::Open(fileName, ReadOnlyFile::Access::Sequential);
-    const TRect window = DecodingWindow(region, width, height, alphaPlane);
+    const TRect window = DecodingWindow(region, picture.width, picture.height, picture.alphaPlane);
     std::vector<std::uint32_t> pixels = AllocatingOrOutOfMemory("WebP window", [&] {
         return std::vector<std::uint32_t>(std::size_t(window.Width()) * std::size_t(window.Height()));
     });
     WebPDecoderConfig config = CroppingConfig(window, pixels);
-    DecodeStill(file, config, window.Height());
+    DecodeStill(file, config, window.Height(), picture.lossless);
     CopyWindow(pixels, window, region, destination, destinationStride);
 }
 
@@ -306,10 +322,10 @@ PictureRecord ReadWebpFile(const std::string& fileName)
                   ReadAnimationRegion(fileName, region, destination, stride);
               };
     } else {
+        const StillPicture picture {record.width, record.height, chunks.alphaPlane, chunks.lossless};
         record.readRegion
-            = [fileName, width = record.width, height = record.height, alphaPlane = chunks.alphaPlane](
-                  const TRect& region, std::uint32_t* destination, std::ptrdiff_t stride) {
-                  ReadStillRegion(fileName, width, height, alphaPlane, region, destination, stride);
+            = [fileName, picture](const TRect& region, std::uint32_t* destination, std::ptrdiff_t stride) {
+                  ReadStillRegion(fileName, picture, region, destination, stride);
               };
     }
     return record;
