@@ -160,6 +160,21 @@ TEST(PictureFormats, EveryFormOfWebpAndGifIsFramedAsItsTwin)
     }
 }
 
+TEST(PictureFormats, WebpAndGifDataThatEndBelowTheCropChangeNothing)
+{
+    // 120 × 1000: the frame shows rows 214 to 785, above the last sixth of the data.
+    for (const char* name : {"webp/tall.webp", "gif/tall.gif"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> whole = ReadBytes(fs::path(KELVANE_TEST_DATA) / name);
+        const std::string fileName = std::string("picture") + fs::path(name).extension().string();
+        TempFolder folder, twinFolder;
+        const Framed framed = Frame(folder, fileName,
+            std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 5 / 6)));
+        const Framed twin = Frame(twinFolder, fileName, whole);
+        ExpectFramedAlike(framed, twin);
+    }
+}
+
 std::uint32_t Crc(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to)
 {
     std::uint32_t crc = 0xFFFFFFFF;

@@ -5,6 +5,7 @@ Each variant holds one 120 x 100 logical screen; its twin, NAME.bmp, is a 24-bit
 a viewer shows of its first frame, composited over white: Pillow (python3-pil) writes the
 variants and decodes them for their twins. placed.gif is a 50 x 40 image whose screen and place
 are changed here to a 120 x 100 screen at 30, 20: the screen around it is transparent, so white.
+tall.gif (120 x 1000) has no twin: cut below the crop, it is framed as it is whole.
 Run: /usr/bin/python3 tests/data/gif/make-variants.py
 """
 import os
@@ -56,6 +57,8 @@ def main():
     save("plain", palette_picture(), interlace=False)
     save("transparent", palette_picture(), transparency=5, interlace=False)
     second = Image.new("P", (WIDTH, HEIGHT), 1)
+    # 120 x 1000, framed far above its last rows: its own whole self is its twin.
+    palette_picture((WIDTH, 1000)).save(os.path.join(HERE, "tall.gif"), "GIF", interlace=False)
     save("animated", palette_picture(), save_all=True, append_images=[second], duration=100, loop=0)
     # A smaller first image placed on a larger screen, its colour 5 transparent.
     path = os.path.join(HERE, "placed.gif")

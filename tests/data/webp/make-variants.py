@@ -7,6 +7,7 @@ reader must give for it, decoded by Pillow (python3-pil, through libwebp's whole
 and composited over white with (a * v + (255 - a) * 255 + 127) // 255. Two twins are PNGs, which
 the suite frames through their own reader: large.png (643 x 611, larger than the crop, whose
 window starts at odd coordinates) and icc-p3.png (the same pixels and the same profile in iCCP).
+tall.webp (120 x 1000) has no twin: cut below the crop, it is framed as it is whole.
 Run: /usr/bin/python3 tests/data/webp/make-variants.py
 """
 import os
@@ -79,6 +80,8 @@ def main():
     with open(P3, "rb") as f:
         save("icc-p3", opaque, twin_kind="png", lossless=True, icc_profile=f.read())
     save("large", picture((643, 611), smooth).convert("RGB"), twin_kind="png", quality=70)
+    # 120 x 1000, framed far above its last rows: its own whole self is its twin.
+    picture((WIDTH, 1000), smooth).convert("RGB").save(os.path.join(HERE, "tall.webp"), "WEBP", quality=80)
 
 
 main()
