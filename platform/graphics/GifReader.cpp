@@ -144,6 +144,8 @@ FirstImage OpenOrFail(GifSession& session, const std::string& fileName)
     if (tooLarge(image.screenWidth, image.screenHeight) || tooLarge(image.width, image.height))
         throw Exception(
             FormatText(Texts::GifError, {fileName}), "Image size exceeds the limit of 2^27 pixels");
+    if (image.screenWidth == 0 || image.screenHeight == 0)
+        throw Exception(FormatText(Texts::GifError, {fileName}), "no pixels");
     return image;
 }
 

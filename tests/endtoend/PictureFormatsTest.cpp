@@ -399,6 +399,8 @@ TEST(PictureFormats, BrokenAndHostileWebpAndGifGetOneErrorBoxAndNothingIsSaved)
             "GIF"},
         {"10000 × 10000 declared over a few bytes", "picture.gif", GifDeclaring(10000, 10000, 10000, 10000),
             nullptr},
+        // A screen of no size is the image's extent: here none either.
+        {"a 0 × 0 screen and image", "picture.gif", GifDeclaring(0, 0, 0, 0), "GIF"},
     };
     const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
     for (const auto& c : cases) {
