@@ -1,6 +1,6 @@
 # The benchmarks' pictures: a synthetic photo-like PPM stream (kelvane_bench_picture, built in
 # $build) through cjpeg, never stored uncompressed, each made once in the current folder.
-# Sourced by compare.sh, web.sh, web-page.sh, png.sh and colour.sh.
+# Sourced by compare.sh, web.sh, web-page.sh, png.sh, webp.sh and colour.sh.
 
 # Width and height of a 3:2 picture of about N megapixels.
 BenchDimensions() { awk -v mp="$1" 'BEGIN { h = int(sqrt(mp * 1e6 / 1.5)); printf "%d %d\n", int(h * 1.5), h }'; }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows program or of the WebAssembly program into a prefix cached
-# outside the checkout and prints that prefix: libjpeg-turbo, libpng, FreeType and Little CMS 2
-# from the same Debian source packages, at the same versions, as the machine's native -dev
-# packages, so that every build encodes, decodes, renders and converts colour alike (Little CMS
-# through its source list, scripts/lcms2/CMakeLists.txt); zlib for libpng and FreeType; and
-# GoogleTest with gmock from /usr/src/googletest.
+# outside the checkout and prints that prefix: libjpeg-turbo, libpng, libwebp, giflib, FreeType and
+# Little CMS 2 from the same Debian source packages, at the same versions, as the machine's native
+# -dev packages, so that every build encodes, decodes, renders and converts colour alike (Little
+# CMS and giflib through their source lists, scripts/lcms2/CMakeLists.txt and
+# scripts/giflib/CMakeLists.txt); zlib for libpng and FreeType; and GoogleTest with gmock from
+# /usr/src/googletest.
 #   windows   mingw-w64; libjpeg-turbo with its SIMD code
 #   web       emscripten; libjpeg-turbo's portable code, patched to round as its x86 SIMD code
 #             does (scripts/web/libjpeg-turbo-sse2-rounding.patch)
@@ -13,8 +14,8 @@
 # emscripten's package version) and by what else decides its contents (this script,
 # scripts/debian-sources.sh, the toolchain file, the patches), as the first 12 digits of their
 # SHA-256:
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<build>/
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<emscripten>-<build>/
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<build>/
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<emscripten>-<build>/
 # and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts' test
 # runs) take the key's lock: the second waits and then finds the prefix complete, and no run
 # builds in a tree another run is building in. Source packages are fetched with apt-get source
@@ -53,10 +54,12 @@ freetypeVersion=$(NativeVersion libfreetype-dev)
 gtestVersion=$(NativeVersion libgtest-dev)
 pngVersion=$(NativeVersion libpng-dev)
 lcmsVersion=$(NativeVersion liblcms2-dev)
+webpVersion=$(NativeVersion libwebp-dev)
+gifVersion=$(NativeVersion libgif-dev)
 # zlib's source at the one version the archive still holds: Debian's later security update
 # (1.2.13.dfsg-1+deb12u1) changed minizip alone, and inflating gives the same bytes in any version.
 zlibSource=1:1.2.13.dfsg-1
-versions=$jpegVersion-$freetypeVersion-$gtestVersion-$pngVersion-$lcmsVersion
+versions=$jpegVersion-$freetypeVersion-$gtestVersion-$pngVersion-$lcmsVersion-$webpVersion-$gifVersion
 if [[ $target == windows ]]; then
     compiler=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1) || compiler=none
 else
@@ -64,7 +67,7 @@ else
     versions+=-$compiler
 fi
 recipe=$(cat "$0" "$root/scripts/debian-sources.sh" "$toolchain" "${patches[@]}" \
-    "$root/scripts/lcms2/CMakeLists.txt" <(echo "$compiler") |
+    "$root/scripts/lcms2/CMakeLists.txt" "$root/scripts/giflib/CMakeLists.txt" <(echo "$compiler") |
     sha256sum | cut -c1-12)
 key=$versions-$recipe
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/$target-deps
@@ -100,7 +103,10 @@ KelvaneFetchSource freetype "$(dpkg-query -W -f='${source:Version}' libfreetype-
 KelvaneFetchSource libpng1.6 "$(dpkg-query -W -f='${source:Version}' libpng-dev)"
 KelvaneFetchSource zlib "$zlibSource"
 KelvaneFetchSource lcms2 "$(dpkg-query -W -f='${source:Version}' liblcms2-dev)"
+KelvaneFetchSource libwebp "$(dpkg-query -W -f='${source:Version}' libwebp-dev)"
+KelvaneFetchSource giflib "$(dpkg-query -W -f='${source:Version}' libgif-dev)"
 cp "$root/scripts/lcms2/CMakeLists.txt" "$work/lcms2/CMakeLists.txt"
+cp "$root/scripts/giflib/CMakeLists.txt" "$work/giflib/CMakeLists.txt"
 for patchFile in "${patches[@]}"; do
     patch -d "$work/libjpeg-turbo" -p1 --forward <"$patchFile" >&2
 done
@@ -141,6 +147,14 @@ KelvaneBuildLibrary freetype "$work/freetype" "${KelvaneFreetypeOptions[@]}" "${
 KelvaneBuildLibrary libpng "$work/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
     -DPNG_TESTS=OFF "${zlibOptions[@]}"
 KelvaneBuildLibrary lcms2 "$work/lcms2"
+# The libraries alone (libwebp, libwebpdemux), static, one thread: the decoder is never asked for
+# threads. Its SIMD code (SSE2 on Windows; none for WebAssembly, where the default leaves it out)
+# decodes exactly as its C code does.
+KelvaneBuildLibrary libwebp "$work/libwebp" -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_THREAD=OFF \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+    -DWEBP_BUILD_EXTRAS=OFF
+KelvaneBuildLibrary giflib "$work/giflib"
 KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
 
 rm -rf "$work"

@@ -12,7 +12,7 @@ set -euo pipefail
 packages=(
     emscripten cmake make dpkg-dev xz-utils patch debian-archive-keyring fonts-ipafont-gothic
     chromium chromium-driver python3-selenium python3-pil webkit2gtk-driver xvfb xauth
-    libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev zlib1g-dev libfreetype-dev liblcms2-dev libgtest-dev libgmock-dev
+    libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev zlib1g-dev libwebp-dev libgif-dev libfreetype-dev liblcms2-dev libgtest-dev libgmock-dev
     "$@"
 )
 # Any node of version 18 or later serves (the machine may have one that is not Debian's).

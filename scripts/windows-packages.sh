@@ -14,7 +14,7 @@ packages=(
     cmake make nasm dpkg-dev xz-utils debian-archive-keyring
     wine wine64 locales fonts-ipafont-gothic
     python3 fonts-dejavu-core
-    libjpeg62-turbo-dev libpng-dev zlib1g-dev libfreetype-dev liblcms2-dev libgtest-dev libgmock-dev
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libfreetype-dev liblcms2-dev libgtest-dev libgmock-dev
     "$@"
 )
 

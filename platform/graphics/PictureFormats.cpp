@@ -1,10 +1,12 @@
 // The formats' table, and the choice of a file's format by its first bytes. Start at Formats.
 #include "platform/graphics/PictureFormats.h"
 
+#include "platform/graphics/GifReader.h"
 #include "platform/graphics/PngReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPipelinePicture.h"
+#include "platform/graphics/WebpReader.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/ReadOnlyFile.h"
@@ -47,11 +49,15 @@ template <PictureRecord (*Reader)(const std::string&)> std::unique_ptr<TGraphic>
 constexpr std::string_view BitmapExtensions[] = {".bmp", ".dib"};
 constexpr std::string_view JpegExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif"};
 constexpr std::string_view PngExtensions[] = {".png"};
+constexpr std::string_view WebpExtensions[] = {".webp"};
+constexpr std::string_view GifExtensions[] = {".gif"};
 
 const PictureFormat Formats[] = {
     {"BMP", BitmapExtensions, "image/bmp", IsBitmapSignature, true, Create<TBitmap>},
     {"JPEG", JpegExtensions, "image/jpeg", IsJpegSignature, true, Create<TJPEGImage>},
     {"PNG", PngExtensions, "image/png", IsPngSignature, false, CreateThrough<ReadPngFile>},
+    {"WebP", WebpExtensions, "image/webp", IsWebpSignature, false, CreateThrough<ReadWebpFile>},
+    {"GIF", GifExtensions, "image/gif", IsGifSignature, false, CreateThrough<ReadGifFile>},
 };
 
 // Only ASCII letters change case: an extension is matched byte for byte otherwise.

@@ -1,7 +1,8 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
-// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers), the pictures
-// with colour profiles and their twins (tests/data/colour) and every fuzzing finding, through the
-// whole program:
+// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers, libwebp's,
+// giflib's and Pillow's WebP and GIF pictures), the pictures with colour profiles and their twins
+// (tests/data/colour), the WebP and GIF forms with their twins (tests/data/webp, tests/data/gif)
+// and every fuzzing finding, through the whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 // Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
 // Linux program's, recorded in tests/data/fingerprints/external-pictures.txt: the WebAssembly
@@ -46,8 +47,8 @@ std::vector<fs::path> PicturesOf(const std::vector<fs::path>& folders)
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string extension = entry.path().extension().string();
             if (entry.is_regular_file()
-                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg"
-                    || extension == ".png"))
+                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg" || extension == ".png"
+                    || extension == ".webp" || extension == ".gif"))
                 pictures.push_back(entry.path());
         }
     }
@@ -151,9 +152,11 @@ void RunOn(PictureRun& run)
 
 TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
 {
-    std::vector<fs::path> pictures = PicturesOf({TestData / "external/bmpsuite/b",
-        TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q", TestData / "external/bmpsuite/x",
-        TestData / "external/corpus", TestData / "external/libpng", TestData / "colour", TestData / "fuzz"});
+    std::vector<fs::path> pictures = PicturesOf(
+        {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
+            TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "external/libpng",
+            TestData / "external/libwebp", TestData / "external/giflib", TestData / "external/pillow",
+            TestData / "colour", TestData / "webp", TestData / "gif", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
     // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
     // in-process by the graphics tests). Under Wine a run takes half a second, and all of them
@@ -228,6 +231,14 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
         if (picture.starts_with("external/libpng/")) {
             const bool refused = picture.find("/crashers/") != std::string::npos
                 && !picture.ends_with("/empty_ancillary_chunks.png");
+            EXPECT_EQ(code, refused ? 1 : 0) << errorOutput;
+        }
+        // libwebp's and giflib's pictures are all framed; of Pillow's, those README.md names are
+        // refused.
+        if (picture.starts_with("external/libwebp/") || picture.starts_with("external/giflib/")
+            || picture.starts_with("external/pillow/")) {
+            const bool refused = picture.ends_with("/decompression_bomb.gif")
+                || picture.ends_with("/issue_2811.gif") || picture.ends_with("/no_palette.gif");
             EXPECT_EQ(code, refused ? 1 : 0) << errorOutput;
         }
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;

@@ -126,6 +126,55 @@ TEST(PictureFormats, EveryFormOfPngIsFramedAsItsBitmapTwin)
     }
 }
 
+// tests/data/webp/make-variants.py and tests/data/gif/make-variants.py write these and their
+// twins with Pillow: a bitmap, or a PNG where a bitmap would be large (a picture larger than the
+// crop) or could not carry the same colour profile.
+TEST(PictureFormats, EveryFormOfWebpAndGifIsFramedAsItsTwin)
+{
+    const fs::path data = fs::path(KELVANE_TEST_DATA);
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* twinExtension;
+    } cases[] = {
+        {"webp", "lossy", ".bmp"}, {"webp", "lossless", ".bmp"},
+        {"webp", "lossy-alpha", ".bmp"}, // alpha over white
+        {"webp", "lossless-alpha", ".bmp"}, {"webp", "animated", ".bmp"}, // the first frame
+        {"webp", "exif-6", ".bmp"}, // the EXIF chunk: shown a quarter turn clockwise
+        {"webp", "icc-p3", ".png"}, // ICCP: converted as the same profile in iCCP is
+        // 643 × 611: the crop's window starts at odd coordinates, inside the picture
+        {"webp", "large", ".png"}, {"gif", "plain", ".bmp"}, {"gif", "interlaced", ".bmp"},
+        {"gif", "transparent", ".bmp"}, // the transparent colour over white
+        {"gif", "animated", ".bmp"}, // the first frame
+        {"gif", "placed", ".bmp"}, // a smaller first image; the screen around it white
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+        TempFolder folder, twinFolder;
+        const fs::path picture = data / c.folder / (std::string(c.name) + "." + c.folder);
+        const fs::path twinPicture = data / c.folder / (std::string(c.name) + c.twinExtension);
+        const Framed framed = Frame(folder, std::string("picture.") + c.folder, ReadBytes(picture));
+        const Framed twin
+            = Frame(twinFolder, std::string("picture") + c.twinExtension, ReadBytes(twinPicture));
+        ExpectFramedAlike(framed, twin);
+    }
+}
+
+TEST(PictureFormats, WebpAndGifDataThatEndBelowTheCropChangeNothing)
+{
+    // 120 × 1000: the frame shows rows 214 to 785, above the last sixth of the data.
+    for (const char* name : {"webp/tall.webp", "gif/tall.gif"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> whole = ReadBytes(fs::path(KELVANE_TEST_DATA) / name);
+        const std::string fileName = std::string("picture") + fs::path(name).extension().string();
+        TempFolder folder, twinFolder;
+        const Framed framed = Frame(folder, fileName,
+            std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 5 / 6)));
+        const Framed twin = Frame(twinFolder, fileName, whole);
+        ExpectFramedAlike(framed, twin);
+    }
+}
+
 std::uint32_t Crc(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to)
 {
     std::uint32_t crc = 0xFFFFFFFF;
@@ -266,6 +315,106 @@ TEST(PictureFormats, BrokenAndHostilePngGetsOneErrorBoxAndNothingIsSaved)
         EXPECT_EQ(boxes[0].Text("text"),
             c.headersGood ? incomplete
                           : "ファイル " + folder / "picture.png" + " は PNG の画像として読めません.");
+        EXPECT_EQ(result.trace.Count("file"), 0u);
+        EXPECT_FALSE(fs::exists(Utf8Path(folder / "Tessaro(OS9) ～ picture.jpg")));
+    }
+}
+
+void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+}
+
+// A lossless WebP declaring `width` × `height` (each 1–16384) whose bitstream then ends; in a
+// VP8X container when `extended`.
+std::vector<std::uint8_t> WebpDeclaring(std::uint32_t width, std::uint32_t height, bool extended)
+{
+    std::vector<std::uint8_t> vp8l = {'V', 'P', '8', 'L', 5, 0, 0, 0, 0x2F, 0, 0, 0, 0, 0};
+    const std::uint32_t bits = (width - 1) | (height - 1) << 14;
+    PutLittleEndian(vp8l, 9, bits, 4);
+    std::vector<std::uint8_t> webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    if (extended) {
+        std::vector<std::uint8_t> vp8x = {'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        PutLittleEndian(vp8x, 12, width - 1, 3);
+        PutLittleEndian(vp8x, 15, height - 1, 3);
+        webp.insert(webp.end(), vp8x.begin(), vp8x.end());
+    }
+    webp.insert(webp.end(), vp8l.begin(), vp8l.end());
+    PutLittleEndian(webp, 4, std::uint32_t(webp.size() - 8), 4);
+    return webp;
+}
+
+// A GIF of a `screenWidth` × `screenHeight` screen with a global table of two colours and one
+// `width` × `height` image whose data end after the minimum code size.
+std::vector<std::uint8_t> GifDeclaring(
+    std::uint16_t screenWidth, std::uint16_t screenHeight, std::uint16_t width, std::uint16_t height)
+{
+    std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255,
+        255, 0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    PutLittleEndian(gif, 6, screenWidth, 2);
+    PutLittleEndian(gif, 8, screenHeight, 2);
+    PutLittleEndian(gif, 24, width, 2);
+    PutLittleEndian(gif, 26, height, 2);
+    return gif;
+}
+
+std::vector<std::uint8_t> Cut(const std::vector<std::uint8_t>& bytes, std::size_t size)
+{
+    return {bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(size, bytes.size()))};
+}
+
+TEST(PictureFormats, BrokenAndHostileWebpAndGifGetOneErrorBoxAndNothingIsSaved)
+{
+    const fs::path data = fs::path(KELVANE_TEST_DATA);
+    const std::vector<std::uint8_t> lossy = ReadBytes(data / "webp/lossy.webp");
+    const std::vector<std::uint8_t> lossless = ReadBytes(data / "webp/lossless-alpha.webp");
+    const std::vector<std::uint8_t> gif = ReadBytes(data / "gif/plain.gif");
+    const std::vector<std::uint8_t> interlaced = ReadBytes(data / "gif/interlaced.gif");
+    const std::vector<std::uint8_t> noImage = {'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0, 0, 0, 0x3B};
+    const struct {
+        const char* what;
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* format; // the reader's box names the format; null: the data end or are damaged
+    } cases[] = {
+        {"a lossy WebP cut in its bitstream", "picture.webp", Cut(lossy, lossy.size() / 2), nullptr},
+        {"a lossless WebP cut in its bitstream", "picture.webp", Cut(lossless, lossless.size() / 2), nullptr},
+        {"a WebP cut inside its header", "picture.webp", Cut(lossy, 20), "WebP"},
+        {"16383 × 16383 declared by VP8X over a few bytes", "picture.webp", WebpDeclaring(16383, 16383, true),
+            "WebP"},
+        {"16383 × 16383 declared by VP8L over a few bytes", "picture.webp",
+            WebpDeclaring(16383, 16383, false), "WebP"},
+        // Under the pixel limit: decoding stops where the data do.
+        {"10000 × 10000 declared over a few bytes", "picture.webp", WebpDeclaring(10000, 10000, false),
+            nullptr},
+        {"a GIF cut in its image data", "picture.gif", Cut(gif, gif.size() / 2), nullptr},
+        {"an interlaced GIF cut in its last pass", "picture.gif", Cut(interlaced, interlaced.size() * 3 / 4),
+            nullptr},
+        {"a GIF cut inside its screen", "picture.gif", Cut(gif, 9), "GIF"},
+        {"a GIF without an image", "picture.gif", noImage, "GIF"},
+        {"a 65535 × 65535 screen declared over a few bytes", "picture.gif", GifDeclaring(65535, 65535, 1, 1),
+            "GIF"},
+        {"a 65535 × 65535 image declared over a few bytes", "picture.gif", GifDeclaring(10, 10, 65535, 65535),
+            "GIF"},
+        {"10000 × 10000 declared over a few bytes", "picture.gif", GifDeclaring(10000, 10000, 10000, 10000),
+            nullptr},
+        // A screen of no size is the image's extent: here none either.
+        {"a 0 × 0 screen and image", "picture.gif", GifDeclaring(0, 0, 0, 0), "GIF"},
+    };
+    const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder, scratch;
+        WriteBytes(folder / c.name, c.bytes);
+        const ProgramResult result
+            = RunProgram({.arguments = {folder / c.name}, .answers = "ok"}, scratch.Path());
+        EXPECT_EQ(result.exitStatus, 1);
+        const auto boxes = result.trace.Events("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text("text"),
+            c.format ? "ファイル " + folder / c.name + " は " + c.format + " の画像として読めません."
+                     : incomplete);
         EXPECT_EQ(result.trace.Count("file"), 0u);
         EXPECT_FALSE(fs::exists(Utf8Path(folder / "Tessaro(OS9) ～ picture.jpg")));
     }

@@ -481,8 +481,8 @@ TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing
     SavePhotoJpeg(pictures / "holiday.tif", 80, 60);
     SavePhotoJpeg(pictures / "README", 80, 60);
     WriteBytes(pictures / "notes.png", {'n', 'o', 't', 'e', 's'}); // a name PNG takes, but text
-    const std::string readable
-        = " (Kelvane が扱えるのは BMP (.bmp .dib)、JPEG (.jpg .jpeg .jpe .jfif)、PNG (.png) の画像です)";
+    const std::string readable = " (Kelvane が扱えるのは BMP (.bmp .dib)、JPEG (.jpg .jpeg .jpe .jfif)、PNG "
+                                 "(.png)、WebP (.webp)、GIF (.gif) の画像です)";
     const struct {
         const char* name;
         std::string text;
@@ -494,7 +494,7 @@ TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing
             "ファイル " + pictures / "notes.png" + " は Kelvane が読める画像ではありません" + readable},
         {"photo.jpg",
             pictures / "photo.jpg"
-                + " はフォルダーです (Kelvane が扱えるのは BMP、JPEG、PNG の画像ファイルです)"},
+                + " はフォルダーです (Kelvane が扱えるのは BMP、JPEG、PNG、WebP、GIF の画像ファイルです)"},
         {"missing.jpg", "ファイル " + pictures / "missing.jpg" + " が見つかりません."},
     };
     for (const auto& c : cases) {

@@ -93,7 +93,7 @@ TEST_F(PictureFiles, UnknownExtensionRaisesAndKeepsTheGraphic)
         const char* shown; // the extension in the message: lower case, without its dot
     } cases[] = {
         {"photo.tif", "tif"},
-        {"photo.GIF", "gif"},
+        {"photo.TIFF", "tiff"},
         {"README", ""},
         // The last dot lies before the last separator.
         {kv::test::OnWindows ? "my.pics\\README" : "my.pics/README", ""},
