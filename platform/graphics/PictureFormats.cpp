@@ -1,6 +1,7 @@
 // The formats' table, and the choice of a file's format by its first bytes. Start at Formats.
 #include "platform/graphics/PictureFormats.h"
 
+#include "platform/graphics/HeifFormats.h"
 #include "platform/graphics/PngReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -54,6 +55,18 @@ const PictureFormat Formats[] = {
     {"PNG", PngExtensions, "image/png", IsPngSignature, false, CreateThrough<ReadPngFile>},
 };
 
+// The common rows, then those of the libraries this build carries.
+const std::vector<PictureFormat>& AllFormats()
+{
+    static const std::vector<PictureFormat> formats = [] {
+        std::vector<PictureFormat> all(std::begin(Formats), std::end(Formats));
+        const std::span<const PictureFormat> heif = HeifPictureFormats();
+        all.insert(all.end(), heif.begin(), heif.end());
+        return all;
+    }();
+    return formats;
+}
+
 // Only ASCII letters change case: an extension is matched byte for byte otherwise.
 std::string AsciiLowerCase(std::string_view text)
 {
@@ -81,7 +94,7 @@ std::optional<std::vector<std::uint8_t>> HeadOf(const std::string& fileName)
 
 std::span<const PictureFormat> PictureFormats()
 {
-    return Formats;
+    return AllFormats();
 }
 
 const PictureFormat* PictureFormatOfName(std::string_view fileName)
@@ -91,7 +104,7 @@ const PictureFormat* PictureFormatOfName(std::string_view fileName)
     std::string extension = AsciiLowerCase(ExtractFileExt(fileName));
     if (!SystemFileNames().trailingSpacesIgnored)
         extension.erase(extension.find_last_not_of(' ') + 1);
-    for (const PictureFormat& format : Formats)
+    for (const PictureFormat& format : AllFormats())
         if (std::find(format.extensions.begin(), format.extensions.end(), extension)
             != format.extensions.end())
             return &format;
@@ -106,7 +119,7 @@ const PictureFormat* PictureFormatOfFile(const std::string& fileName)
     const auto head = HeadOf(fileName);
     if (!head)
         return named;
-    for (const PictureFormat& format : Formats)
+    for (const PictureFormat& format : AllFormats())
         if (format.matches(*head))
             return &format;
     return named->readsUnknownContent ? named : nullptr;
@@ -115,7 +128,7 @@ const PictureFormat* PictureFormatOfFile(const std::string& fileName)
 std::string PictureFormatNames()
 {
     std::string names;
-    for (const PictureFormat& format : Formats)
+    for (const PictureFormat& format : AllFormats())
         names += (names.empty() ? "" : "、") + std::string(format.name);
     return names;
 }
@@ -123,7 +136,7 @@ std::string PictureFormatNames()
 std::string PictureFormatsWithExtensions()
 {
     std::string list;
-    for (const PictureFormat& format : Formats) {
+    for (const PictureFormat& format : AllFormats()) {
         list += (list.empty() ? "" : "、") + std::string(format.name) + " (";
         for (std::string_view extension : format.extensions)
             list += std::string(extension) + (extension == format.extensions.back() ? ")" : " ");

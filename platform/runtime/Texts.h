@@ -74,6 +74,7 @@ inline constexpr const char* InvalidInteger = "'%s' は有効な整数値では�
 inline constexpr const char* UnknownPictureExtension = "不明な拡張子のピクチャファイルです (.%s)";
 inline constexpr const char* ChangeOnlyBitmap = "ビットマップを持っている時のみイメージの変更が可能です";
 inline constexpr const char* PngError = "ファイル %s は PNG の画像として読めません";
+inline constexpr const char* HeifError = "ファイル %s は %s の画像として読めません"; // HEIF or AVIF
 
 // The system's own descriptions of the error codes the platform reports.
 inline constexpr int OutOfMemoryCode = 8;

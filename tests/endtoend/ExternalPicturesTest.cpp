@@ -1,5 +1,6 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
-// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers), the pictures
+// JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers, libheif's
+// examples and fuzzing findings where the build reads HEIF, with tests/data/heif), the pictures
 // with colour profiles and their twins (tests/data/colour) and every fuzzing finding, through the
 // whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
@@ -11,6 +12,8 @@
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
+
+#include "platform/graphics/PictureFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +48,11 @@ std::vector<fs::path> PicturesOf(const std::vector<fs::path>& folders)
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string extension = entry.path().extension().string();
+            // HEIF pictures only where the build reads them (HeifFormats).
+            const bool heif = extension == ".heic" || extension == ".avif";
             if (entry.is_regular_file()
-                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg"
-                    || extension == ".png"))
+                && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg" || extension == ".png"
+                    || (heif && kv::PictureFormatOfName(entry.path().filename().string()))))
                 pictures.push_back(entry.path());
         }
     }
@@ -151,9 +156,10 @@ void RunOn(PictureRun& run)
 
 TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
 {
-    std::vector<fs::path> pictures = PicturesOf({TestData / "external/bmpsuite/b",
-        TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q", TestData / "external/bmpsuite/x",
-        TestData / "external/corpus", TestData / "external/libpng", TestData / "colour", TestData / "fuzz"});
+    std::vector<fs::path> pictures = PicturesOf(
+        {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
+            TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "external/libpng",
+            TestData / "external/libheif", TestData / "heif", TestData / "colour", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
     // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
     // in-process by the graphics tests). Under Wine a run takes half a second, and all of them
@@ -229,6 +235,13 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
             const bool refused = picture.find("/crashers/") != std::string::npos
                 && !picture.ends_with("/empty_ancillary_chunks.png");
             EXPECT_EQ(code, refused ? 1 : 0) << errorOutput;
+        }
+        // libheif's: its two examples and the colors-* files are framed, its other fuzzing findings
+        // refused.
+        if (picture.starts_with("external/libheif/")) {
+            const bool framed = picture.find("/example.") != std::string::npos
+                || picture.find("/colors-") != std::string::npos;
+            EXPECT_EQ(code, framed ? 0 : 1) << errorOutput;
         }
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;
