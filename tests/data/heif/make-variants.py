@@ -225,14 +225,14 @@ def single_file(hvcc, data, width, height, properties):
     return ftyp + meta_with(offset) + box(b"mdat", data)
 
 
-def tiles_of(image, tile, scratch):
+def tiles_of(image, tile, scratch, quality="90"):
     parts = []
     for top in range(0, image.height, tile):
         for left in range(0, image.width, tile):
             piece = os.path.join(scratch, "tile.png")
             image.crop((left, top, left + tile, top + tile)).save(piece)
             coded = os.path.join(scratch, "tile.heic")
-            enc(piece, coded)
+            subprocess.run(["heif-enc", "-q", quality, piece, "-o", coded], check=True, stdout=subprocess.DEVNULL)
             parts.append(tile_parts(coded))
     return parts
 
@@ -305,4 +305,5 @@ def main():
             f.write(data[:len(data) * 2 // 3])
 
 
-main()
+if __name__ == "__main__":
+    main()
