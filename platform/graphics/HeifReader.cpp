@@ -235,9 +235,11 @@ std::vector<std::uint8_t> ColourProfileOf(const heif_image_handle* handle)
             return profile;
     }
     heif_color_profile_nclx* found = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &found).code != heif_error_Ok || !found)
-        return {};
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &found);
+    // Freed whatever the answer: libheif may hand one over with an error (an unknown version).
     const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(found);
+    if (error.code != heif_error_Ok || !nclx)
+        return {};
     return IccProfileOfNclx(
         {nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
             nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
