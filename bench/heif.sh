@@ -20,6 +20,7 @@ cmake --build "$build" -j2 --target kelvane kelvane_bench_picture kelvane_bench_
 
 mkdir -p "$work"
 cd "$work"
+run="$build/kelvane_bench_run"
 # shellcheck source=bench/measure.sh
 source "$repo/bench/measure.sh"
 
