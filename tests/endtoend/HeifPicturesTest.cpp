@@ -118,6 +118,7 @@ TEST(HeifPictures, EveryFormIsFramedAsItsBitmapTwin)
         {"irot-1.heic", "photo.heic", "irot-1.bmp"}, // a quarter turn anticlockwise
         {"imir-0.heic", "photo.heic", "imir-0.bmp"}, // mirrored left to right
         {"irot-3-imir-1.heic", "photo.heic", "irot-3-imir-1.bmp"}, // turned, then mirrored
+        {"exif-6.heic", "photo.heic", "rgb8.bmp"}, // an EXIF orientation without irot: not turned
         {"grid.heic", "photo.heic", "grid.bmp"}, // 2 × 2 tiles, cropped to the picture
     };
     for (const auto& c : cases) {

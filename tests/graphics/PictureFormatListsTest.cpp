@@ -66,11 +66,13 @@ TEST(PictureFormatLists, EveryPlaceListsEveryFormatAndName)
                 EXPECT_TRUE(Holds(installer, "OfferForType \"" + extension + "\"")) << "kelvane.nsi";
                 EXPECT_TRUE(Holds(installer, "WithdrawFromType \"" + extension + "\"")) << "kelvane.nsi";
             }
-            if (kv::test::OnWeb)
+            if (kv::test::OnWeb) {
                 EXPECT_TRUE(Holds(pageTypes, "\"" + extension + "\"")) << "data/web/picture-types.json";
+            }
             EXPECT_TRUE(Holds(readme, extension + " ") || Holds(readme, extension + "`")) << "README.md";
-            if (LinuxBuild)
+            if (LinuxBuild) {
                 EXPECT_TRUE(Holds(manual, extension) && Holds(japaneseManual, extension)) << "data/man/";
+            }
         }
     }
 }

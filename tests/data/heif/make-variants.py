@@ -4,7 +4,8 @@
 Each variant holds a photo-like picture of 120 x 100 in one of the forms HEIF files take. heif-enc
 (libheif-examples, with x265 and aom) encodes them; a grid is put together here from tiles that
 heif-enc encoded one by one, and rotated or mirrored pictures are rgb8.heic's coded picture with
-irot and imir properties, written here too. Each twin, NAME.bmp, is a 24-bit bitmap of the
+irot and imir properties, written here too (and exif-6.heic, with an EXIF orientation that must be ignored).
+Each twin, NAME.bmp, is a 24-bit bitmap of the
 pixels a reader must give: heif-convert decodes the file (turned as irot and imir say) to PNG,
 16-bit samples are rounded to 8 bits to nearest and alpha is composited over white with
 (a * v + (255 - a) * 255 + 127) // 255. nclx-p3.heic carries nclx Display P3 colours; its twin,
@@ -204,25 +205,42 @@ def grid_file(tiles, columns, rows, tile_width, tile_height, width, height, refe
     return ftyp + meta_with(offsets) + box(b"mdat", b"".join(stored))
 
 
-def single_file(hvcc, data, width, height, properties):
-    """A HEIC of one image with `properties` (boxes) associated with it after its hvcC and ispe."""
+def single_file(hvcc, data, width, height, properties, exif=None):
+    """A HEIC of one image with `properties` (boxes) associated with it after its hvcC and ispe,
+    and with an Exif item describing it when `exif` (TIFF data) is given."""
     ispe = full(b"ispe", 0, 0, struct.pack(">II", width, height))
     ipco = box(b"ipco", hvcc + ispe + b"".join(properties))
     count = 2 + len(properties)
     ipma = full(b"ipma", 0, 0, struct.pack(">IHB", 1, 1, count)
                 + bytes([0x81, 0x02] + [0x80 | (3 + i) for i in range(len(properties))]))
-    infe = full(b"infe", 2, 0, struct.pack(">HH4s", 1, 0, b"hvc1") + b"\0")
-    iinf = full(b"iinf", 0, 0, struct.pack(">H", 1) + infe)
+    infe = [full(b"infe", 2, 0, struct.pack(">HH4s", 1, 0, b"hvc1") + b"\0")]
+    payloads = [data]
+    iref = b""
+    if exif is not None:
+        infe.append(full(b"infe", 2, 0, struct.pack(">HH4s", 2, 0, b"Exif") + b"\0"))
+        payloads.append(struct.pack(">I", 0) + exif)  # no offset to the TIFF header
+        iref = full(b"iref", 0, 0, box(b"cdsc", struct.pack(">HHH", 2, 1, 1)))
+    iinf = full(b"iinf", 0, 0, struct.pack(">H", len(infe)) + b"".join(infe))
     hdlr = full(b"hdlr", 0, 0, struct.pack(">I4s12x", 0, b"pict") + b"\0")
     pitm = full(b"pitm", 0, 0, struct.pack(">H", 1))
     ftyp = box(b"ftyp", b"heic" + struct.pack(">I", 0) + b"mif1heic")
 
-    def meta_with(offset):
-        iloc = full(b"iloc", 0, 0, bytes([0x44, 0x00]) + struct.pack(">HHHHII", 1, 1, 0, 1, offset, len(data)))
-        return full(b"meta", 0, 0, hdlr + pitm + iloc + iinf + box(b"iprp", ipco + ipma))
+    def meta_with(offsets):
+        items = b"".join(struct.pack(">HHHII", i + 1, 0, 1, offset, len(payload))
+                         for i, (offset, payload) in enumerate(zip(offsets, payloads)))
+        iloc = full(b"iloc", 0, 0, bytes([0x44, 0x00]) + struct.pack(">H", len(payloads)) + items)
+        return full(b"meta", 0, 0, hdlr + pitm + iloc + iinf + iref + box(b"iprp", ipco + ipma))
 
-    offset = len(ftyp) + len(meta_with(0)) + 8
-    return ftyp + meta_with(offset) + box(b"mdat", data)
+    offsets, at = [], len(ftyp) + len(meta_with([0] * len(payloads))) + 8
+    for payload in payloads:
+        offsets.append(at)
+        at += len(payload)
+    return ftyp + meta_with(offsets) + box(b"mdat", b"".join(payloads))
+
+
+def exif_orientation(value):
+    """Little-endian TIFF data with one directory holding only the orientation tag."""
+    return b"II*\0" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 0x0112, 3, 1, value, 0) + struct.pack("<I", 0)
 
 
 def tiles_of(image, tile, scratch, quality="90"):
@@ -271,6 +289,9 @@ def main():
         for name, properties in turned.items():
             with open(os.path.join(HERE, name + ".heic"), "wb") as f:
                 f.write(single_file(hvcc, coded, WIDTH, HEIGHT, properties))
+        # EXIF orientation 6 beside no irot: the picture stays as stored (its twin is rgb8.bmp).
+        with open(os.path.join(HERE, "exif-6.heic"), "wb") as f:
+            f.write(single_file(hvcc, coded, WIDTH, HEIGHT, [], exif_orientation(6)))
         for name in list(variants) + ["grid.heic"] + [name + ".heic" for name in turned]:
             stem = os.path.join(HERE, name)
             bits = 12 if "12" in name else 10 if "10" in name else 8
