@@ -10,7 +10,7 @@ source "$root/scripts/jobs.sh"
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_bitmap_file fuzz_jpeg fuzz_jpeg_multiscan fuzz_png fuzz_webp fuzz_gif fuzz_colour_profile fuzz_command_line fuzz_file_names)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_bitmap_file fuzz_jpeg fuzz_jpeg_multiscan fuzz_png fuzz_webp fuzz_gif fuzz_heif fuzz_colour_profile fuzz_command_line fuzz_file_names)
 
 "$root/scripts/packages.sh" clang libclang-rt-14-dev
 dir="$root/build-fuzz"
@@ -31,6 +31,7 @@ seeds_of() {
     fuzz_png) echo "$external/libpng/pngsuite $external/libpng/testpngs $root/tests/data/png" ;;
     fuzz_webp) echo "$external/libwebp $external/pillow/webp $root/tests/data/webp" ;;
     fuzz_gif) echo "$external/giflib $external/pillow/gif $root/tests/data/gif" ;;
+    fuzz_heif) echo "$external/libheif $root/tests/data/heif" ;;
     fuzz_colour_profile) echo "$root/fuzz/seeds/colour_profile" ;;
     fuzz_command_line) echo "$root/fuzz/seeds/command_line" ;;
     fuzz_file_names) echo "$root/fuzz/seeds/file_names" ;;
@@ -39,6 +40,7 @@ seeds_of() {
 max_len_of() {
     case $1 in
     fuzz_bitmap_file | fuzz_jpeg | fuzz_jpeg_multiscan | fuzz_png | fuzz_webp | fuzz_gif | fuzz_colour_profile) echo 65536 ;;
+    fuzz_heif) echo 262144 ;; # libheif's example.heic is 700 KB: its first tiles are enough
     *) echo 1024 ;;
     esac
 }

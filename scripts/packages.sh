@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libfreetype-dev liblcms2-dev libfontconfig-dev fonts-ipafont-gothic fontconfig
+    libheif-dev libde265-dev libdav1d-dev
     qt6-base-dev qt6-qpa-plugins qt6-wayland libxcb1-dev libglib2.0-dev libwayland-dev
     xdg-utils
 )

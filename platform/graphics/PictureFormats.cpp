@@ -2,6 +2,7 @@
 #include "platform/graphics/PictureFormats.h"
 
 #include "platform/graphics/GifReader.h"
+#include "platform/graphics/HeifFormats.h"
 #include "platform/graphics/PngReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -60,6 +61,18 @@ const PictureFormat Formats[] = {
     {"GIF", GifExtensions, "image/gif", IsGifSignature, false, CreateThrough<ReadGifFile>},
 };
 
+// The common rows, then those of the libraries this build carries.
+const std::vector<PictureFormat>& AllFormats()
+{
+    static const std::vector<PictureFormat> formats = [] {
+        std::vector<PictureFormat> all(std::begin(Formats), std::end(Formats));
+        const std::span<const PictureFormat> heif = HeifPictureFormats();
+        all.insert(all.end(), heif.begin(), heif.end());
+        return all;
+    }();
+    return formats;
+}
+
 // Only ASCII letters change case: an extension is matched byte for byte otherwise.
 std::string AsciiLowerCase(std::string_view text)
 {
@@ -87,7 +100,7 @@ std::optional<std::vector<std::uint8_t>> HeadOf(const std::string& fileName)
 
 std::span<const PictureFormat> PictureFormats()
 {
-    return Formats;
+    return AllFormats();
 }
 
 const PictureFormat* PictureFormatOfName(std::string_view fileName)
@@ -97,7 +110,7 @@ const PictureFormat* PictureFormatOfName(std::string_view fileName)
     std::string extension = AsciiLowerCase(ExtractFileExt(fileName));
     if (!SystemFileNames().trailingSpacesIgnored)
         extension.erase(extension.find_last_not_of(' ') + 1);
-    for (const PictureFormat& format : Formats)
+    for (const PictureFormat& format : AllFormats())
         if (std::find(format.extensions.begin(), format.extensions.end(), extension)
             != format.extensions.end())
             return &format;
@@ -112,7 +125,7 @@ const PictureFormat* PictureFormatOfFile(const std::string& fileName)
     const auto head = HeadOf(fileName);
     if (!head)
         return named;
-    for (const PictureFormat& format : Formats)
+    for (const PictureFormat& format : AllFormats())
         if (format.matches(*head))
             return &format;
     return named->readsUnknownContent ? named : nullptr;
@@ -121,7 +134,7 @@ const PictureFormat* PictureFormatOfFile(const std::string& fileName)
 std::string PictureFormatNames()
 {
     std::string names;
-    for (const PictureFormat& format : Formats)
+    for (const PictureFormat& format : AllFormats())
         names += (names.empty() ? "" : "、") + std::string(format.name);
     return names;
 }
@@ -129,7 +142,7 @@ std::string PictureFormatNames()
 std::string PictureFormatsWithExtensions()
 {
     std::string list;
-    for (const PictureFormat& format : Formats) {
+    for (const PictureFormat& format : AllFormats()) {
         list += (list.empty() ? "" : "、") + std::string(format.name) + " (";
         for (std::string_view extension : format.extensions)
             list += std::string(extension) + (extension == format.extensions.back() ? ")" : " ");

@@ -76,6 +76,7 @@ inline constexpr const char* ChangeOnlyBitmap = "ビットマップを持って�
 inline constexpr const char* PngError = "ファイル %s は PNG の画像として読めません";
 inline constexpr const char* WebpError = "ファイル %s は WebP の画像として読めません";
 inline constexpr const char* GifError = "ファイル %s は GIF の画像として読めません";
+inline constexpr const char* HeifError = "ファイル %s は %s の画像として読めません"; // HEIF or AVIF
 
 // The system's own descriptions of the error codes the platform reports.
 inline constexpr int OutOfMemoryCode = 8;

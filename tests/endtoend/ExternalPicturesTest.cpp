@@ -1,7 +1,8 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
 // JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers, libwebp's,
-// giflib's and Pillow's WebP and GIF pictures), the pictures with colour profiles and their twins
-// (tests/data/colour), the WebP and GIF forms with their twins (tests/data/webp, tests/data/gif)
+// giflib's and Pillow's WebP and GIF pictures, libheif's examples and fuzzing findings where the
+// build reads HEIF), the pictures with colour profiles and their twins (tests/data/colour), the
+// WebP, GIF and HEIF forms with their twins (tests/data/webp, tests/data/gif, tests/data/heif)
 // and every fuzzing finding, through the whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 // Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
@@ -12,6 +13,8 @@
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
+
+#include "platform/graphics/PictureFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +49,12 @@ std::vector<fs::path> PicturesOf(const std::vector<fs::path>& folders)
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string extension = entry.path().extension().string();
+            // HEIF pictures only where the build reads them (HeifFormats).
+            const bool heif = extension == ".heic" || extension == ".avif";
             if (entry.is_regular_file()
                 && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg" || extension == ".png"
-                    || extension == ".webp" || extension == ".gif"))
+                    || extension == ".webp" || extension == ".gif"
+                    || (heif && kv::PictureFormatOfName(entry.path().filename().string()))))
                 pictures.push_back(entry.path());
         }
     }
@@ -156,7 +162,8 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
         {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
             TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "external/libpng",
             TestData / "external/libwebp", TestData / "external/giflib", TestData / "external/pillow",
-            TestData / "colour", TestData / "webp", TestData / "gif", TestData / "fuzz"});
+            TestData / "external/libheif", TestData / "colour", TestData / "webp", TestData / "gif",
+            TestData / "heif", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
     // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
     // in-process by the graphics tests). Under Wine a run takes half a second, and all of them
@@ -240,6 +247,13 @@ TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
             const bool refused = picture.ends_with("/decompression_bomb.gif")
                 || picture.ends_with("/issue_2811.gif") || picture.ends_with("/no_palette.gif");
             EXPECT_EQ(code, refused ? 1 : 0) << errorOutput;
+        }
+        // libheif's: its two examples and the colors-* files are framed, its other fuzzing findings
+        // refused.
+        if (picture.starts_with("external/libheif/")) {
+            const bool framed = picture.find("/example.") != std::string::npos
+                || picture.find("/colors-") != std::string::npos;
+            EXPECT_EQ(code, framed ? 0 : 1) << errorOutput;
         }
         EXPECT_EQ(errorOutput.find("Sanitizer"), std::string::npos) << errorOutput;
         EXPECT_EQ(errorOutput.find("runtime error"), std::string::npos) << errorOutput;

@@ -9,6 +9,7 @@
 #include "support/TestPictures.h"
 #include "support/TraceReader.h"
 
+#include "platform/graphics/PictureFormats.h"
 #include "platform/runtime/ErrorText.h"
 #include "platform/runtime/FileNames.h"
 #include "platform/runtime/Texts.h"
@@ -481,8 +482,9 @@ TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing
     SavePhotoJpeg(pictures / "holiday.tif", 80, 60);
     SavePhotoJpeg(pictures / "README", 80, 60);
     WriteBytes(pictures / "notes.png", {'n', 'o', 't', 'e', 's'}); // a name PNG takes, but text
-    const std::string readable = " (Kelvane が扱えるのは BMP (.bmp .dib)、JPEG (.jpg .jpeg .jpe .jfif)、PNG "
-                                 "(.png)、WebP (.webp)、GIF (.gif) の画像です)";
+    // The list is the build's table ("BMP (.bmp .dib)、JPEG (.jpg .jpeg .jpe .jfif)、PNG (.png)…").
+    const std::string readable
+        = " (Kelvane が扱えるのは " + kv::PictureFormatsWithExtensions() + " の画像です)";
     const struct {
         const char* name;
         std::string text;
@@ -493,8 +495,8 @@ TEST_F(ProgramRunTest, NameThatIsNoPictureEndsTheRunAfterOneBoxAndTouchesNothing
         {"notes.png",
             "ファイル " + pictures / "notes.png" + " は Kelvane が読める画像ではありません" + readable},
         {"photo.jpg",
-            pictures / "photo.jpg"
-                + " はフォルダーです (Kelvane が扱えるのは BMP、JPEG、PNG、WebP、GIF の画像ファイルです)"},
+            pictures / "photo.jpg" + " はフォルダーです (Kelvane が扱えるのは " + kv::PictureFormatNames()
+                + " の画像ファイルです)"},
         {"missing.jpg", "ファイル " + pictures / "missing.jpg" + " が見つかりません."},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,9 @@
 // Every place outside the program that lists the picture formats Kelvane reads (the desktop
 // entry, the Windows installer's Open with, the page's file types, the information pages, the
-// manual pages and the README) lists each format of the one table, with every name it accepts.
+// manual pages and the README) lists each format of the table of the build that ships it, with
+// every name it accepts, and offers nothing else.
+#include "support/Platform.h"
+
 #include "platform/graphics/PictureFormats.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,10 @@ bool Holds(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// Which build ships a place: each lists the formats of that build's table (a build without a
+// reader, as the Windows and WebAssembly ones without HEIF, must not offer its names).
+constexpr bool LinuxBuild = !kv::test::OnWindows && !kv::test::OnWeb;
+
 TEST(PictureFormatLists, EveryPlaceListsEveryFormatAndName)
 {
     const std::string desktopEntry = SourceFile("data/kelvane.desktop");
@@ -34,25 +42,81 @@ TEST(PictureFormatLists, EveryPlaceListsEveryFormatAndName)
     const std::string readme = SourceFile("README.md");
     const std::string manual = SourceFile("data/man/kelvane.1");
     const std::string japaneseManual = SourceFile("data/man/kelvane.ja.1");
-    const std::string informationPages[]
-        = {SourceFile("data/information/kelvane-info.html"), SourceFile("data/web/kelvane-info.html")};
+    // The desktop programs' page (Linux and Windows), and the page's own.
+    const std::string desktopPage = SourceFile("data/information/kelvane-info.html");
+    const std::string webPage = SourceFile("data/web/kelvane-info.html");
     for (const kv::PictureFormat& format : kv::PictureFormats()) {
         const std::string name(format.name);
         const std::string mediaType(format.mediaType);
         SCOPED_TRACE(name);
-        EXPECT_TRUE(Holds(desktopEntry, mediaType + ";")) << "data/kelvane.desktop";
-        EXPECT_TRUE(Holds(pageTypes, "\"" + mediaType + "\"")) << "data/web/picture-types.json";
-        EXPECT_TRUE(Holds(manual, name) && Holds(japaneseManual, name)) << "data/man/";
-        for (const std::string& page : informationPages)
-            EXPECT_TRUE(Holds(page, name)) << "an information page";
+        if (LinuxBuild) {
+            EXPECT_TRUE(Holds(desktopEntry, mediaType + ";")) << "data/kelvane.desktop";
+            EXPECT_TRUE(Holds(manual, name) && Holds(japaneseManual, name)) << "data/man/";
+        }
+        if (kv::test::OnWeb) {
+            EXPECT_TRUE(Holds(pageTypes, "\"" + mediaType + "\"")) << "data/web/picture-types.json";
+            EXPECT_TRUE(Holds(webPage, name)) << "data/web/kelvane-info.html";
+        } else {
+            EXPECT_TRUE(Holds(desktopPage, name)) << "data/information/kelvane-info.html";
+        }
         for (std::string_view view : format.extensions) {
             const std::string extension(view);
             SCOPED_TRACE(extension);
-            EXPECT_TRUE(Holds(installer, "OfferForType \"" + extension + "\"")) << "kelvane.nsi";
-            EXPECT_TRUE(Holds(installer, "WithdrawFromType \"" + extension + "\"")) << "kelvane.nsi";
-            EXPECT_TRUE(Holds(pageTypes, "\"" + extension + "\"")) << "data/web/picture-types.json";
+            if (kv::test::OnWindows) {
+                EXPECT_TRUE(Holds(installer, "OfferForType \"" + extension + "\"")) << "kelvane.nsi";
+                EXPECT_TRUE(Holds(installer, "WithdrawFromType \"" + extension + "\"")) << "kelvane.nsi";
+            }
+            if (kv::test::OnWeb) {
+                EXPECT_TRUE(Holds(pageTypes, "\"" + extension + "\"")) << "data/web/picture-types.json";
+            }
             EXPECT_TRUE(Holds(readme, extension + " ") || Holds(readme, extension + "`")) << "README.md";
-            EXPECT_TRUE(Holds(manual, extension) && Holds(japaneseManual, extension)) << "data/man/";
+            if (LinuxBuild) {
+                EXPECT_TRUE(Holds(manual, extension) && Holds(japaneseManual, extension)) << "data/man/";
+            }
+        }
+    }
+}
+
+// The quoted names after `marker` in `text` ("OfferForType \".png\"" gives .png).
+std::vector<std::string> QuotedAfter(const std::string& text, const std::string& marker)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        const std::size_t open = at + marker.size();
+        const std::size_t close = text.find('"', open);
+        if (close != std::string::npos)
+            names.push_back(text.substr(open, close - open));
+    }
+    return names;
+}
+
+bool InTable(const std::string& extension)
+{
+    return kv::PictureFormatOfName("picture" + extension) != nullptr;
+}
+
+// And no place offers a name or type its build cannot read.
+TEST(PictureFormatLists, NoPlaceOffersWhatItsBuildCannotRead)
+{
+    if (kv::test::OnWindows) {
+        for (const std::string& extension :
+            QuotedAfter(SourceFile("packaging/windows/kelvane.nsi"), "!insertmacro OfferForType \""))
+            EXPECT_TRUE(InTable(extension)) << extension << " in kelvane.nsi";
+    }
+    if (kv::test::OnWeb) {
+        for (const std::string& extension : QuotedAfter(SourceFile("data/web/picture-types.json"), "\"."))
+            EXPECT_TRUE(InTable("." + extension)) << extension << " in picture-types.json";
+    }
+    if (LinuxBuild) {
+        const std::string entry = SourceFile("data/kelvane.desktop");
+        const std::size_t start = entry.find("MimeType=") + 9;
+        std::string types = entry.substr(start, entry.find('\n', start) - start);
+        for (std::size_t end; (end = types.find(';')) != std::string::npos; types.erase(0, end + 1)) {
+            const std::string type = types.substr(0, end);
+            bool known = type.starts_with("image/x-") || type == "image/bmp";
+            for (const kv::PictureFormat& format : kv::PictureFormats())
+                known = known || format.mediaType == type;
+            EXPECT_TRUE(known) << type << " in kelvane.desktop";
         }
     }
 }

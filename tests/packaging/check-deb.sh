@@ -20,7 +20,7 @@ Field() { dpkg-deb -f "$deb" "$1"; }
     Fail "control fields: $(Field Package) $(Field Version) $(Field Architecture)"
 # A Japanese font and the opener of the information page are needed, not recommended: installed
 # without recommendations the program would draw every title as blanks into the saved picture.
-for dependency in libjpeg62-turbo libpng16-16 libwebp7 libwebpdemux2 libgif7 libfreetype6 liblcms2-2 libfontconfig1 libqt6widgets6 qt6-qpa-plugins xdg-utils \
+for dependency in libjpeg62-turbo libpng16-16 libwebp7 libwebpdemux2 libgif7 libfreetype6 liblcms2-2 libheif1 libfontconfig1 libqt6widgets6 qt6-qpa-plugins xdg-utils \
     'fonts-ipafont-gothic | fonts-ipaexfont-gothic | fonts-noto-cjk'; do
     [[ ", $(Field Depends)," == *", $dependency"[\ ,]* ]] || Fail "Depends lacks $dependency: $(Field Depends)"
 done
