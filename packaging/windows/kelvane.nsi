@@ -47,7 +47,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "© Kelvane developers"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "画像ファイル（BMP・JPEG）に枠を付けて保存する ${PRODUCT} をインストールします。このユーザーだけにインストールするため、管理者の権限は必要ありません。$\r$\n$\r$\nデスクトップ、スタート メニュー、[送る] に ${PRODUCT} のショートカットを作成します。画像ファイルをショートカットにドロップすると、枠を付けた画像が元の画像と同じフォルダーに保存されます。$\r$\n$\r$\n続行するには [次へ] をクリックしてください。"
+!define MUI_WELCOMEPAGE_TEXT "画像ファイル（BMP・JPEG・PNG・WebP・GIF）に枠を付けて保存する ${PRODUCT} をインストールします。このユーザーだけにインストールするため、管理者の権限は必要ありません。$\r$\n$\r$\nデスクトップ、スタート メニュー、[送る] に ${PRODUCT} のショートカットを作成します。画像ファイルをショートカットにドロップすると、枠を付けた画像が元の画像と同じフォルダーに保存されます。$\r$\n$\r$\n続行するには [次へ] をクリックしてください。"
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} のインストールが完了しました。$\r$\n$\r$\nデスクトップの ${PRODUCT} アイコンに画像ファイルをドロップしてください。エクスプローラーで画像ファイルを右クリックし、[送る] または [プログラムから開く] から ${PRODUCT} を選んでも使えます。$\r$\n$\r$\nセットアップを終了するには [完了] をクリックしてください。"
 
 !insertmacro MUI_PAGE_WELCOME
