@@ -158,12 +158,11 @@ void RunOn(PictureRun& run)
 
 TEST(ExternalPictures, EveryPictureIsSavedWholeOrReportedWithNothingSaved)
 {
-    std::vector<fs::path> pictures = PicturesOf(
-        {TestData / "external/bmpsuite/b", TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q",
-            TestData / "external/bmpsuite/x", TestData / "external/corpus", TestData / "external/libpng",
-            TestData / "external/libwebp", TestData / "external/giflib", TestData / "external/pillow",
-            TestData / "external/libheif", TestData / "colour", TestData / "webp", TestData / "gif",
-            TestData / "heif", TestData / "fuzz"});
+    std::vector<fs::path> pictures = PicturesOf({TestData / "external/bmpsuite/b",
+        TestData / "external/bmpsuite/g", TestData / "external/bmpsuite/q", TestData / "external/bmpsuite/x",
+        TestData / "external/corpus", TestData / "external/libpng", TestData / "external/libwebp",
+        TestData / "external/giflib", TestData / "external/pillow", TestData / "external/libheif",
+        TestData / "colour", TestData / "webp", TestData / "gif", TestData / "heif", TestData / "fuzz"});
     ASSERT_GT(pictures.size(), 380u);
     // Under the sanitizers a run takes seconds: there a sample runs (every picture is still decoded
     // in-process by the graphics tests). Under Wine a run takes half a second, and all of them
