@@ -25,3 +25,37 @@ write_between() {
     mv "$results.new" "$results"
     echo "written: $results" >&2
 }
+
+# The table of a whole-program comparison: the machine, then a row for each INPUT and TOOL from
+# LOGS/INPUT.TOOL, kelvane's times divided by each other tool's. `runs`, `inputs` and `tools` are
+# the caller's; NOTE (may be empty) is a line said below the header.
+# Usage: comparison_table LOGS PEER-HEADING [NOTE]
+comparison_table() {
+    local logs=$1 peer=$2 note=${3:-}
+    local machine
+    machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores, \
+$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(uname -sr)"
+    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on: $machine; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo "Median of $runs alternating runs per command. Wall and CPU (user + system) in ms; peak resident memory in MB."
+    [[ -z $note ]] || echo "$note"
+    echo
+    echo "| input | tool | wall ms | CPU ms | peak MB | kelvane ÷ $peer (wall / CPU) | failed |"
+    echo "|---|---|---:|---:|---:|---:|---:|"
+    local file tool log wall cpu peak ratio oursWall oursCpu
+    for file in "${inputs[@]}"; do
+        oursWall=$(column_median "$logs/$file.kelvane" 1)
+        oursCpu=$(column_median "$logs/$file.kelvane" 2)
+        for tool in "${tools[@]}"; do
+            log="$logs/$file.$tool"
+            wall=$(column_median "$log" 1)
+            cpu=$(column_median "$log" 2)
+            peak=$(column_median "$log" 3)
+            ratio="-"
+            if [[ $tool != kelvane && $wall != "-" && $oursWall != "-" ]]; then
+                ratio=$(awk -v a="$oursWall" -v b="$wall" -v c="$oursCpu" -v d="$cpu" 'BEGIN { printf "%.2f / %.2f", a / b, c / d }')
+            fi
+            [[ $peak != "-" ]] && peak=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+            echo "| $file | $tool | $wall | $cpu | $peak | $ratio | $(failures "$log") |"
+        done
+    done
+}

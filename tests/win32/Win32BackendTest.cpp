@@ -3,6 +3,7 @@
 // close box reaching the platform as a request.
 #include "platform/backend/win32/Win32Backend.h"
 #include "platform/backend/win32/Dpi.h"
+#include "win32/PaintedClient.h"
 
 #include "platform/runtime/Win32Api.h"
 #include "platform/shell/FileAddress.h"
@@ -19,6 +20,8 @@
 
 namespace kv {
 namespace {
+
+using test::PaintedClient;
 
 HWND Handle(Win32Backend& backend, WindowId window)
 {
@@ -47,32 +50,6 @@ std::vector<std::uint32_t> Pattern(int width, int height)
         for (int x = 0; x < width; ++x)
             pixels[std::size_t(y * width + x)]
                 = std::uint32_t(x * 3) << 16 | std::uint32_t(y * 5) << 8 | 0x5A;
-    return pixels;
-}
-
-// What the window paints into a device context of ours, read back as 0x00RRGGBB.
-std::vector<std::uint32_t> PaintedClient(HWND window, int width, int height)
-{
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HDC dc = ::CreateCompatibleDC(nullptr);
-    const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = ::SelectObject(dc, bitmap);
-    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    ::GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> pixels(first, first + std::size_t(width) * std::size_t(height));
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    for (auto& pixel : pixels)
-        pixel &= 0xFFFFFF;
     return pixels;
 }
 
