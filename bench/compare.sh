@@ -115,33 +115,8 @@ EOF
 fi
 
 # --- Report -----------------------------------------------------------------------------------
-machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores, \
-$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(uname -sr)"
 table=$(
-    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on: $machine; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
-    echo "Median of $runs alternating runs per command. Wall and CPU (user + system) in ms; peak resident memory in MB."
-    echo "Ratios: kelvane ÷ peer (wall / CPU). Failed runs are counted in the last column."
-    echo
-    echo "| input | tool | wall ms | CPU ms | peak MB | kelvane ÷ tool (wall / CPU) | failed |"
-    echo "|---|---|---:|---:|---:|---:|---:|"
-    for file in "${inputs[@]}"; do
-        ours="logs/$file.kelvane"
-        oursWall=$(column_median "$ours" 1)
-        oursCpu=$(column_median "$ours" 2)
-        for tool in "${tools[@]}"; do
-            log="logs/$file.$tool"
-            [[ -f $log ]] || continue
-            wall=$(column_median "$log" 1)
-            cpu=$(column_median "$log" 2)
-            peak=$(column_median "$log" 3)
-            ratio="-"
-            if [[ $tool != kelvane && $wall != "-" && $oursWall != "-" ]]; then
-                ratio=$(awk -v a="$oursWall" -v b="$wall" -v c="$oursCpu" -v d="$cpu" 'BEGIN { printf "%.2f / %.2f", a / b, c / d }')
-            fi
-            [[ $peak != "-" ]] && peak=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
-            echo "| $file | $tool | $wall | $cpu | $peak | $ratio | $(failures "$log") |"
-        done
-    done
+    comparison_table logs tool "Ratios: kelvane ÷ peer (wall / CPU). Failed runs are counted in the last column."
     echo
     echo "Qt libraries mapped by a headless run (LD_DEBUG=files): $qtLibraries."
     echo "Desktop run, start to first shown frame (xvfb-run): $firstFrame."

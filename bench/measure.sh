@@ -47,6 +47,7 @@ $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(uname -s
         oursCpu=$(column_median "$logs/$file.kelvane" 2)
         for tool in "${tools[@]}"; do
             log="$logs/$file.$tool"
+            [[ -f $log ]] || continue # a tool this machine lacks
             wall=$(column_median "$log" 1)
             cpu=$(column_median "$log" 2)
             peak=$(column_median "$log" 3)

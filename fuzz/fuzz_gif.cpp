@@ -1,29 +1,9 @@
-// Fuzz target: a GIF file loaded and drawn as the program draws it (centred into a 587×571
-// content area), then drawn whole when the picture is small. The reader opens files by name, so
-// the bytes lie behind a memory-backed file. The platform exception is a normal outcome.
-#include "FuzzFile.h"
+// Fuzz target: a GIF file through its reader, loaded and drawn as the program draws it
+// (FuzzPipelinePicture.h).
+#include "FuzzPipelinePicture.h"
 #include "platform/graphics/GifReader.h"
-#include "platform/graphics/TBitmap.h"
-#include "platform/graphics/TCanvas.h"
-#include "platform/graphics/TPipelinePicture.h"
-#include "platform/runtime/Exception.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    try {
-        kv::TPipelinePicture picture(kv::ReadGifFile);
-        picture.LoadFromFile(FileHolding(data, size));
-        kv::TBitmap content(587, 571);
-        content.Canvas().Draw((587 - picture.Width()) / 2, (571 - picture.Height()) / 2, picture);
-        if (std::int64_t(picture.Width()) * picture.Height() <= 1024 * 1024) {
-            kv::TBitmap whole(picture.Width(), picture.Height());
-            whole.Canvas().Draw(0, 0, picture);
-        }
-    } catch (const kv::Exception&) {
-    }
-    return 0;
+    return LoadAndDraw(kv::ReadGifFile, data, size);
 }

@@ -1,29 +1,9 @@
-// Fuzz target: a PNG file loaded and drawn as the program draws it (centred into a 587×571
-// content area), then drawn whole when the picture is small. The reader opens files by name, so
-// the bytes lie behind a memory-backed file. The platform exception is a normal outcome.
-#include "FuzzFile.h"
+// Fuzz target: a PNG file through its reader, loaded and drawn as the program draws it
+// (FuzzPipelinePicture.h).
+#include "FuzzPipelinePicture.h"
 #include "platform/graphics/PngReader.h"
-#include "platform/graphics/TBitmap.h"
-#include "platform/graphics/TCanvas.h"
-#include "platform/graphics/TPipelinePicture.h"
-#include "platform/runtime/Exception.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    try {
-        kv::TPipelinePicture png(kv::ReadPngFile);
-        png.LoadFromFile(FileHolding(data, size));
-        kv::TBitmap content(587, 571);
-        content.Canvas().Draw((587 - png.Width()) / 2, (571 - png.Height()) / 2, png);
-        if (std::int64_t(png.Width()) * png.Height() <= 1024 * 1024) {
-            kv::TBitmap whole(png.Width(), png.Height());
-            whole.Canvas().Draw(0, 0, png);
-        }
-    } catch (const kv::Exception&) {
-    }
-    return 0;
+    return LoadAndDraw(kv::ReadPngFile, data, size);
 }

@@ -40,6 +40,28 @@ struct DesktopRun {
     std::optional<std::string> workingFolder;
 };
 
+// Starts arguments[0] with exactly `environment`; `inChild` prepares the child first (false: the
+// child ends with status 126). The child's id.
+template <typename Prepare>
+pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment, Prepare inChild)
+{
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!inChild())
+            ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 // A child run of the program with an explicit environment; Finish() collects what it left.
 class RunningProgram {
 public:
@@ -75,24 +97,11 @@ public:
 
         std::vector<std::string> arguments = {KELVANE_PROGRAM};
         arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
-        std::vector<char*> argv, envp;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        m_pid = ::fork();
-        if (m_pid == 0) {
+        m_pid = Spawn(arguments, environment, [&] {
             const int error = ::open(m_errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (error < 0 || ::dup2(error, STDERR_FILENO) < 0)
-                ::_exit(126);
-            if (run.workingFolder && ::chdir(run.workingFolder->c_str()) != 0)
-                ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+            return error >= 0 && ::dup2(error, STDERR_FILENO) >= 0
+                && !(run.workingFolder && ::chdir(run.workingFolder->c_str()) != 0);
+        });
     }
 
     ProgramResult Finish()
@@ -349,18 +358,7 @@ public:
                 "--height=768", "--idle-time=0", "--no-config", "--log=" + (runtime / "weston.log")};
         std::vector<std::string> environment
             = {"XDG_RUNTIME_DIR=" + runtime.Path().string(), "PATH=/usr/bin:/bin"};
-        std::vector<char*> argv, envp;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+        m_pid = Spawn(arguments, environment, [] { return true; });
         // Ready once its socket is there (a bounded wait, not a timing check).
         for (int round = 0; round < 1000 && !std::filesystem::exists(runtime / m_socket); ++round)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
