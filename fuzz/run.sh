@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in build-fuzz/ (clang, AddressSanitizer, UBSan) and runs each for
 # SECONDS (default 60), seeded from the public test pictures and our fixtures. Prints each target's
-# executions and any crash, timeout or out-of-memory input; exits 1 when there was one.
+# executions and any crash, timeout, leak or out-of-memory input; exits 1 when there was one.
+# KELVANE_FUZZ_SEED fixes libFuzzer's random seed, so that a run from a fresh corpus mutates the
+# same way every time (CI's, whose findings then come from the change under test); unset, each run
+# explores anew.
 # Usage: fuzz/run.sh [SECONDS] [TARGET ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +22,11 @@ dir="$root/build-fuzz"
 cmake -S "$root" -B "$dir" -DKELVANE_FUZZ=ON -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >&2
 cmake --build "$dir" --target "${targets[@]}" >&2
+
+# The libraries' own known leaks, as in the test runs.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt}
+seedOption=()
+[[ -n "${KELVANE_FUZZ_SEED:-}" ]] && seedOption=(-seed="$KELVANE_FUZZ_SEED")
 
 external="$root/tests/data/external"
 fixtures="$root/tests/data/fuzz"
@@ -58,7 +66,7 @@ for target in "${targets[@]}"; do
     before=$(ls "$artifacts" | wc -l)
     set +e
     "$dir/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -max_len="$(max_len_of "$target")" -print_final_stats=1 \
+        -max_len="$(max_len_of "$target")" -print_final_stats=1 "${seedOption[@]}" \
         -artifact_prefix="$artifacts/$target-" "$corpus" "${seeds[@]}" >"$log" 2>&1
     code=$?
     set -e
