@@ -6,7 +6,8 @@
 # CMS and giflib through their source lists, scripts/lcms2/CMakeLists.txt and
 # scripts/giflib/CMakeLists.txt); zlib for libpng and FreeType; and GoogleTest with gmock from
 # /usr/src/googletest.
-#   windows   mingw-w64; libjpeg-turbo with its SIMD code
+#   windows   mingw-w64; libjpeg-turbo with its SIMD code; and libheif with libde265 (HEIC) and
+#             dav1d (AVIF), at the native versions too (see the block "HEIF for Windows" below)
 #   web       emscripten; libjpeg-turbo's portable code, patched to round as its x86 SIMD code
 #             does (scripts/web/libjpeg-turbo-sse2-rounding.patch)
 #
@@ -62,6 +63,12 @@ zlibSource=1:1.2.13.dfsg-1
 versions=$jpegVersion-$freetypeVersion-$gtestVersion-$pngVersion-$lcmsVersion-$webpVersion-$gifVersion
 if [[ $target == windows ]]; then
     compiler=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1) || compiler=none
+    # --- HEIF for Windows: versions ---
+    de265Version=$(NativeVersion libde265-dev)
+    dav1dVersion=$(NativeVersion libdav1d-dev)
+    heifVersion=$(NativeVersion libheif-dev)
+    versions+=-$de265Version-$dav1dVersion-$heifVersion
+    # --- end of HEIF for Windows ---
 else
     compiler=$(NativeVersion emscripten)
     versions+=-$compiler
@@ -156,6 +163,51 @@ KelvaneBuildLibrary libwebp "$work/libwebp" -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_T
     -DWEBP_BUILD_EXTRAS=OFF
 KelvaneBuildLibrary giflib "$work/giflib"
 KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
+
+# --- HEIF for Windows ---
+# libheif and libde265 are LGPL: they are DLLs (bin/libheif.dll, bin/libde265.dll, with import
+# libraries in lib/) that a user can replace. -static with --exclude-libs links the mingw runtime
+# (winpthread, libgcc, libstdc++) into each DLL without exporting it, so they need no runtime DLLs
+# and do not clash with the program's own copy. dav1d (BSD) is static, inside libheif.dll. No
+# link time in their headers, as in the program's: the same sources give the same DLLs.
+if [[ $target == windows ]]; then
+    heifLinkFlags="-static -Wl,--exclude-libs,libpthread.a:libwinpthread.a:libgcc_eh.a:libgcc.a:libstdc++.a"
+    heifLinkFlags+=" -Wl,--no-insert-timestamp"
+    # The archive keeps only some of libde265's security updates: when the native one is gone,
+    # the one it still holds. HEVC decoding is exact, so every version decodes a valid file alike.
+    de265Fallback=1.0.11-1+deb12u2
+    KelvaneFetchSource libde265 "$(dpkg-query -W -f='${source:Version}' libde265-dev)" || {
+        echo "libde265 $de265Version cannot be fetched; building $de265Fallback" >&2
+        KelvaneFetchSource libde265 "$de265Fallback"
+    }
+    KelvaneFetchSource dav1d "$(dpkg-query -W -f='${source:Version}' libdav1d-dev)"
+    KelvaneFetchSource libheif "$(dpkg-query -W -f='${source:Version}' libheif-dev)"
+    # The library alone, with its SSE code as natively (it decodes exactly as its C code does).
+    KelvaneBuildLibrary libde265 "$work/libde265" -DBUILD_SHARED_LIBS=ON -DENABLE_SDL=OFF \
+        -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF -DCMAKE_SHARED_LINKER_FLAGS="$heifLinkFlags"
+    # Static, with its assembly (nasm), through the cross file of its source; without its tools
+    # and tests.
+    echo "Building dav1d" >&2
+    meson setup "$work/build-dav1d" "$work/dav1d" \
+        --cross-file "$work/dav1d/package/crossfiles/x86_64-w64-mingw32.meson" \
+        --prefix="$prefix" --libdir=lib --buildtype=release -Ddefault_library=static \
+        -Denable_asm=true -Denable_tools=false -Denable_tests=false -Denable_examples=false >&2
+    ninja -C "$work/build-dav1d" -j2 >&2
+    meson install -C "$work/build-dav1d" >&2
+    # The decoders alone, built in (no plugins to load, no encoders, examples or gdk-pixbuf
+    # loader); deflate-compressed metadata through the prefix's zlib, as the native build has it.
+    KelvaneBuildLibrary libheif "$work/libheif" -DBUILD_SHARED_LIBS=ON -DENABLE_PLUGIN_LOADING=OFF \
+        -DWITH_EXAMPLES=OFF -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF -DWITH_DAV1D=ON \
+        -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF \
+        -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF -DWITH_DEFLATE_HEADER_COMPRESSION=ON "${zlibOptions[@]}" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$heifLinkFlags"
+    # Their licence texts, which the packages carry beside the DLLs: libheif's and libde265's
+    # COPYING hold the full LGPL-3 and the GPL-3 it builds on, dav1d's its BSD licence.
+    for library in libheif libde265 dav1d; do
+        install -D -m 644 "$work/$library/COPYING" "$prefix/share/licenses/$library/COPYING"
+    done
+fi
+# --- end of HEIF for Windows ---
 
 rm -rf "$work"
 echo "$target $versions $recipe $compiler" >"$prefix/.complete"

@@ -15,6 +15,7 @@ packages=(
     wine wine64 locales fonts-ipafont-gothic
     python3 fonts-dejavu-core
     libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libfreetype-dev liblcms2-dev libgtest-dev libgmock-dev
+    meson ninja-build libde265-dev libdav1d-dev libheif-dev
     "$@"
 )
 
