@@ -9,5 +9,7 @@
 namespace kv {
 
 [[nodiscard]] std::span<const PictureFormat> HeifPictureFormats();
+// The rows themselves, compiled with the reader: what HeifPictureFormats gives where it is built.
+[[nodiscard]] std::span<const PictureFormat> HeifReaderFormats();
 
 } // namespace kv

@@ -1,11 +1,11 @@
-// libheif and its decoders are not built for this system yet: no HEIF rows.
+// Windows builds libheif and libde265 as DLLs and dav1d into libheif (scripts/library-deps.sh).
 #include "platform/graphics/HeifFormats.h"
 
 namespace kv {
 
 std::span<const PictureFormat> HeifPictureFormats()
 {
-    return {};
+    return HeifReaderFormats();
 }
 
 } // namespace kv

@@ -1,4 +1,4 @@
-// Linux builds libheif with libde265 and dav1d from Debian's packages.
+// The HEIC, HEIF and AVIF rows, for every build that has libheif (HeifReader.cpp).
 #include "platform/graphics/HeifFormats.h"
 
 #include "platform/graphics/HeifReader.h"
@@ -31,7 +31,7 @@ const PictureFormat Formats[] = {
 
 } // namespace
 
-std::span<const PictureFormat> HeifPictureFormats()
+std::span<const PictureFormat> HeifReaderFormats()
 {
     return Formats;
 }

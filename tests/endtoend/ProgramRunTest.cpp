@@ -47,16 +47,20 @@ std::string PageAddressIn(const std::filesystem::path& folder)
 
 const std::filesystem::path BuildFolder = Utf8Path(KELVANE_PROGRAM).parent_path();
 
-// A copy of the built program under another name; the WebAssembly program's loader takes its
-// kelvane.wasm along, which it loads from its own folder.
+// A copy of the built program under another name, with what it loads from its own folder: the
+// WebAssembly program's loader its kelvane.wasm, the Windows program its DLLs (as installed).
 void CopyProgram(const std::string& copy)
 {
     std::filesystem::copy_file(KELVANE_PROGRAM, Utf8Path(copy));
     std::filesystem::permissions(
         Utf8Path(copy), std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const std::filesystem::path folder = Utf8Path(copy).parent_path();
     if (OnWeb)
-        std::filesystem::copy_file(
-            BuildFolder / "kelvane.wasm", Utf8Path(copy).parent_path() / "kelvane.wasm");
+        std::filesystem::copy_file(BuildFolder / "kelvane.wasm", folder / "kelvane.wasm");
+    if (OnWindows) {
+        for (const char* dll : {"libheif.dll", "libde265.dll"})
+            std::filesystem::copy_file(BuildFolder / dll, folder / dll);
+    }
 }
 
 class ProgramRunTest : public testing::Test {
