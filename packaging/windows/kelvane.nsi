@@ -1,11 +1,13 @@
-; The Windows installer: a per-user setup (no administrator rights) that puts kelvane.exe and its
-; information page (kelvane-info.html, which the program opens from beside itself) under
-; %LOCALAPPDATA%\Programs\Kelvane, adds the shortcuts a picture is dropped on (desktop, Start
-; menu, Send To), offers the program in "Open with" for JPEG and bitmap files without taking over
+; The Windows installer: a per-user setup (no administrator rights) that puts kelvane.exe, the
+; DLLs it loads from beside itself (libheif.dll and libde265.dll, LGPL: a user may replace them),
+; their licence texts and its information page (kelvane-info.html, which the program opens from
+; beside itself) under %LOCALAPPDATA%\Programs\Kelvane, adds the shortcuts a picture is dropped on (desktop, Start
+; menu, Send To), offers the program in "Open with" for every picture type it reads without taking over
 ; their default program, and registers an uninstaller that removes exactly these things again.
 ; Built by ./make-packages:
 ;   makensis -DVERSION=1.0.0 -DPROGRAM=kelvane.exe -DPAGE=kelvane-info.html -DICON=kelvane.ico \
-;            -DESTIMATED_KB=... -DLANGUAGE_FOLDER=... -DOUTFILE=setup.exe kelvane.nsi
+;            -DPROGRAM_FOLDER=... -DESTIMATED_KB=... -DLANGUAGE_FOLDER=... -DOUTFILE=setup.exe kelvane.nsi
+; PROGRAM_FOLDER holds the DLLs and the licence texts (packaging/windows/pack.sh).
 
 Unicode true
 ; 64-bit stubs: the program is 64-bit anyway, and a 64-bit Wine runs the installer as it is.
@@ -47,7 +49,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "© Kelvane developers"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "画像ファイル（BMP・JPEG・PNG・WebP・GIF）に枠を付けて保存する ${PRODUCT} をインストールします。このユーザーだけにインストールするため、管理者の権限は必要ありません。$\r$\n$\r$\nデスクトップ、スタート メニュー、[送る] に ${PRODUCT} のショートカットを作成します。画像ファイルをショートカットにドロップすると、枠を付けた画像が元の画像と同じフォルダーに保存されます。$\r$\n$\r$\n続行するには [次へ] をクリックしてください。"
+!define MUI_WELCOMEPAGE_TEXT "画像ファイル（BMP・JPEG・PNG・WebP・GIF・HEIC・HEIF・AVIF）に枠を付けて保存する ${PRODUCT} をインストールします。このユーザーだけにインストールするため、管理者の権限は必要ありません。$\r$\n$\r$\nデスクトップ、スタート メニュー、[送る] に ${PRODUCT} のショートカットを作成します。画像ファイルをショートカットにドロップすると、枠を付けた画像が元の画像と同じフォルダーに保存されます。$\r$\n$\r$\n続行するには [次へ] をクリックしてください。"
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} のインストールが完了しました。$\r$\n$\r$\nデスクトップの ${PRODUCT} アイコンに画像ファイルをドロップしてください。エクスプローラーで画像ファイルを右クリックし、[送る] または [プログラムから開く] から ${PRODUCT} を選んでも使えます。$\r$\n$\r$\nセットアップを終了するには [完了] をクリックしてください。"
 
 !insertmacro MUI_PAGE_WELCOME
@@ -128,6 +130,13 @@ Section "Kelvane"
     SetOutPath "$INSTDIR"
     File "/oname=kelvane.exe" "${PROGRAM}"
     File "/oname=kelvane-info.html" "${PAGE}"
+    File "/oname=libheif.dll" "${PROGRAM_FOLDER}\libheif.dll"
+    File "/oname=libde265.dll" "${PROGRAM_FOLDER}\libde265.dll"
+    SetOutPath "$INSTDIR\licenses"
+    File "/oname=libheif-COPYING.txt" "${PROGRAM_FOLDER}\licenses\libheif-COPYING.txt"
+    File "/oname=libde265-COPYING.txt" "${PROGRAM_FOLDER}\licenses\libde265-COPYING.txt"
+    File "/oname=dav1d-COPYING.txt" "${PROGRAM_FOLDER}\licenses\dav1d-COPYING.txt"
+    SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; The shortcuts are drop targets: a picture dropped on one starts the program with its path.
@@ -155,6 +164,9 @@ Section "Kelvane"
     !insertmacro OfferForType ".png"
     !insertmacro OfferForType ".webp"
     !insertmacro OfferForType ".gif"
+    !insertmacro OfferForType ".heic"
+    !insertmacro OfferForType ".heif"
+    !insertmacro OfferForType ".avif"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -205,6 +217,9 @@ Section "Uninstall"
     !insertmacro WithdrawFromType ".png"
     !insertmacro WithdrawFromType ".webp"
     !insertmacro WithdrawFromType ".gif"
+    !insertmacro WithdrawFromType ".heic"
+    !insertmacro WithdrawFromType ".heif"
+    !insertmacro WithdrawFromType ".avif"
     DeleteRegKey HKCU "${APPLICATION_KEY}"
     DeleteRegKey HKCU "${CLASSES}\${PROGID}"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
@@ -215,6 +230,12 @@ Section "Uninstall"
     ; Only the files the installer put there; the folders go only when nothing else is in them.
     Delete "$INSTDIR\kelvane.exe"
     Delete "$INSTDIR\kelvane-info.html"
+    Delete "$INSTDIR\libheif.dll"
+    Delete "$INSTDIR\libde265.dll"
+    Delete "$INSTDIR\licenses\libheif-COPYING.txt"
+    Delete "$INSTDIR\licenses\libde265-COPYING.txt"
+    Delete "$INSTDIR\licenses\dav1d-COPYING.txt"
+    RMDir "$INSTDIR\licenses"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     ; The per-user programs folder is made by the first program installed there.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Windows setup program under Wine as a user would, uses the installed program and
 # uninstalls it again, in a Wine prefix and HOME of its own that are removed afterwards:
-# - setup /S puts kelvane.exe and its information page under %LOCALAPPDATA%\Programs\Kelvane, the
+# - setup /S puts kelvane.exe, the DLLs it loads (libheif, libde265), their licence texts and its
+#   information page under %LOCALAPPDATA%\Programs\Kelvane, the
 #   desktop, Start menu and Send To shortcuts, the "Open with" registration and the uninstall
 #   entry, all in the user's profile and HKCU, without becoming any picture type's default program;
 # - installing again, into another folder and then back, leaves one copy, its shortcuts and one
 #   uninstall entry pointing at it; a setup run while kelvane.exe runs changes nothing and says so
 #   in its exit status;
 # - the installed program, started as the registered command starts it, frames a picture with a
-#   Japanese name and saves the JPEG beside it, and started without a picture it offers the page
-#   installed beside it;
+#   Japanese name and saves the JPEG beside it, frames a HEIC and an AVIF through the installed
+#   DLLs, and started without a picture it offers the page installed beside it;
 # - the uninstaller (/S) takes back every file and registry entry the setup made and nothing
 #   else: the user's profile, HKCU\Software\Classes (with a value another program keeps there)
 #   and the uninstall list are as they were before the installation.
@@ -80,7 +81,12 @@ Snapshot >"$work/before"
 echo "Installing $(basename "$setup")"
 wine "$setup" /S </dev/null || Fail "setup /S exited with status $?"
 page="$installDir\\kelvane-info.html"
-for file in "$installDir\\kelvane.exe" "$page" "$installDir\\uninstall.exe" "${shortcuts[@]}"; do
+installed=(
+    "$installDir\\kelvane.exe" "$installDir\\libheif.dll" "$installDir\\libde265.dll" "$page"
+    "$installDir\\licenses\\libheif-COPYING.txt" "$installDir\\licenses\\libde265-COPYING.txt"
+    "$installDir\\licenses\\dav1d-COPYING.txt" "$installDir\\uninstall.exe" "${shortcuts[@]}"
+)
+for file in "${installed[@]}"; do
     [[ -f "$(UnixPath "$file")" ]] || Fail "not installed: $file"
 done
 ExpectVersionedPage "$(UnixPath "$page")" "$version"
@@ -89,7 +95,7 @@ application="$classes\\Applications\\kelvane.exe"
 [[ "$(RegValue "$application\\shell\\open\\command")" == "$command" ]] ||
     Fail "open command is not $command"
 [[ "$(RegValue "$application" FriendlyAppName)" == Kelvane ]] || Fail "no FriendlyAppName"
-for type in .jpg .jpeg .bmp; do
+for type in .jpg .jpeg .bmp .heic .heif .avif; do
     HasKey "$classes\\$type\\OpenWithList\\kelvane.exe" || Fail "not in $type's Open with list"
     Windows reg query "$classes\\$type\\OpenWithProgids" | grep -q '^ *Kelvane\.Picture ' ||
         Fail "not in $type's OpenWithProgids"
@@ -169,6 +175,13 @@ program=${program%%\"*}
 KELVANE_BACKEND=headless wine "$program" "$picture" </dev/null ||
     Fail "the installed program exited with status $?"
 ExpectJpeg "$work/写真/Tessaro(OS9) ～ 猫.jpg"
+# libheif.dll and libde265.dll are loaded from beside the installed program (dav1d is in libheif).
+for format in heic avif; do
+    cp "$root/tests/data/heif/rgb8.$format" "$work/写真/犬-$format.$format"
+    KELVANE_BACKEND=headless wine "$program" "$(winepath -w "$work/写真/犬-$format.$format" 2>/dev/null)" \
+        </dev/null || Fail "the installed program exited with status $? on the .$format picture"
+    ExpectJpeg "$work/写真/Tessaro(OS9) ～ 犬-$format.jpg"
+done
 
 echo "Offering the installed information page"
 # The trace file is named for the program, in Windows' terms.
