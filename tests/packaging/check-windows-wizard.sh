@@ -18,7 +18,8 @@ source "$here/check-support.sh"
 KelvaneWineEnvironment
 KelvaneJapaneseLocale
 trap 'KelvaneWineServerStop; rm -rf "$work"' EXIT
-x86_64-w64-mingw32-g++-posix -O1 -municode -static -o "$work/dialog-fit.exe" "$here/dialog-fit.cpp" -lgdi32
+x86_64-w64-mingw32-g++-posix -O1 -municode -static -I "$root" -o "$work/dialog-fit.exe" "$here/dialog-fit.cpp" \
+    -lgdi32
 KelvaneWinePrefix
 KelvaneWineServerStart
 

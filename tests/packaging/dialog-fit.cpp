@@ -7,7 +7,7 @@
 // fonts the wizard makes from its language file's face and size: that font for every control,
 // bold for the header's title, and 12 point bold for the title of the welcome and finish pages.
 // Usage: dialog-fit.exe TITLE_PART FONT_FACE POINTS
-#include <windows.h>
+#include "platform/runtime/Win32Api.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -28,8 +28,8 @@ BOOL CALLBACK FindWizard(HWND window, LPARAM parameter)
     GetClassNameW(window, className, 64);
     GetWindowTextW(window, title, 256);
     // The wizard has the default button; a message box over it has no control of ID 3 (Back).
-    if (IsWindowVisible(window) && std::wcscmp(className, L"#32770") == 0 && std::wcsstr(title, search.titlePart)
-        && GetDlgItem(window, 3) != nullptr) {
+    if (IsWindowVisible(window) && std::wcscmp(className, L"#32770") == 0
+        && std::wcsstr(title, search.titlePart) && GetDlgItem(window, 3) != nullptr) {
         search.found = window;
         return FALSE;
     }
@@ -38,7 +38,7 @@ BOOL CALLBACK FindWizard(HWND window, LPARAM parameter)
 
 HWND Wizard(const wchar_t* titlePart)
 {
-    Search search{titlePart};
+    Search search {titlePart};
     EnumWindows(FindWizard, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -89,7 +89,7 @@ SIZE Extent(HWND control, const std::wstring& text, UINT format, int width)
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, FontOf(control));
-    RECT box{0, 0, width, 0};
+    RECT box {0, 0, width, 0};
     DrawTextW(dc, text.c_str(), -1, &box, format | DT_CALCRECT);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
@@ -109,7 +109,7 @@ void CheckControl(HWND control, int dpi, std::vector<Fault>& faults)
     const std::wstring text = TextOf(control);
     if (text.empty() || !IsWindowVisible(control))
         return;
-    RECT client{};
+    RECT client {};
     GetClientRect(control, &client);
     const LONG style = GetWindowLongW(control, GWL_STYLE);
     const auto Scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
@@ -139,8 +139,8 @@ void CheckControl(HWND control, int dpi, std::vector<Fault>& faults)
         } else {
             const SIZE extent = Extent(control, text, DT_WORDBREAK | DT_EDITCONTROL | prefix, client.right);
             if (extent.cy > client.bottom || extent.cx > client.right) {
-                std::snprintf(why, sizeof why, "needs %ld×%ld px, has %ld×%ld", extent.cx, extent.cy, client.right,
-                    client.bottom);
+                std::snprintf(why, sizeof why, "needs %ld×%ld px, has %ld×%ld", extent.cx, extent.cy,
+                    client.right, client.bottom);
                 faults.push_back({text, why});
             }
         }
@@ -161,7 +161,7 @@ void CheckButtonsApart(HWND wizard, std::vector<Fault>& faults)
     for (int a = 0; a < 3; ++a)
         for (int b = a + 1; b < 3; ++b) {
             HWND first = GetDlgItem(wizard, ids[a]), second = GetDlgItem(wizard, ids[b]);
-            RECT one{}, two{}, both{};
+            RECT one {}, two {}, both {};
             if (!first || !second || !IsWindowVisible(first) || !IsWindowVisible(second))
                 continue;
             GetWindowRect(first, &one);
@@ -217,7 +217,7 @@ int wmain(int argc, wchar_t** argv)
         lastPage = page;
         ++pageNumber;
         std::vector<Fault> faults;
-        std::pair<int, std::vector<Fault>*> state{dpi, &faults};
+        std::pair<int, std::vector<Fault>*> state {dpi, &faults};
         EnumChildWindows(wizard, CheckChild, reinterpret_cast<LPARAM>(&state));
         CheckButtonsApart(wizard, faults);
         std::printf("page %d at %d DPI (%s): %s\n", pageNumber, dpi, Utf8(TextOf(next)).c_str(),
