@@ -520,7 +520,7 @@ class OfflineTest(PageCase):
         own = {'/', '/index.html', '/kelvane-page.js', '/kelvane-page.css', '/kelvane.js', '/kelvane.wasm',
                '/ipagp.ttf', '/kelvane.png', '/kelvane-192.png', '/kelvane-512.png', '/kelvane-maskable.png',
                '/kelvane.webmanifest', '/kelvane-info.html', '/ipagp-copyright.txt', '/fflate.js',
-               '/fflate-license.txt', '/kelvane-sw.js'}
+               '/fflate-license.txt', '/heif-licences.txt', '/kelvane-sw.js'}
         self.assertLessEqual({path for _, path, _ in self.server.requests}, own)
 
         # The server is gone: the page comes from what it kept, and still frames and saves.
