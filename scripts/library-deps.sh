@@ -72,7 +72,8 @@ fi
 if [[ $target == web ]]; then
     # libde265's source at the native version when the archive still holds it, else at the one
     # version it is known to hold (Debian's later updates patched the parser's bounds checks, not
-    # how a valid stream decodes).
+    # how a valid stream decodes). The key names the native version; the prefix's
+    # share/kelvane/heif-sources.txt names the sources built, for the page's licence notes.
     de265Source=$(dpkg-query -W -f='${source:Version}' libde265-dev)
     de265Fallback=1.0.11-1+deb12u2
     dav1dVersion=$(NativeVersion libdav1d-dev)
@@ -173,9 +174,14 @@ if [[ $target == web ]]; then
     # The decoders alone, static, with their portable code: libde265 without SSE and without its
     # programs; dav1d without asm and tools, through meson; libheif with both built in, no plugin
     # loading, no encoders, no threads (tiles decoded one after the other on the calling thread).
-    KelvaneFetchSource libde265 "$de265Source" 2>/dev/null || KelvaneFetchSource libde265 "$de265Fallback"
-    KelvaneFetchSource dav1d "$(dpkg-query -W -f='${source:Version}' libdav1d-dev)"
-    KelvaneFetchSource libheif "$(dpkg-query -W -f='${source:Version}' libheif-dev)"
+    heifSources=("libheif $(dpkg-query -W -f='${source:Version}' libheif-dev)" "libde265 $de265Source"
+        "dav1d $(dpkg-query -W -f='${source:Version}' libdav1d-dev)")
+    KelvaneFetchSource libde265 "$de265Source" 2>/dev/null || {
+        KelvaneFetchSource libde265 "$de265Fallback"
+        heifSources[1]="libde265 $de265Fallback"
+    }
+    KelvaneFetchSource dav1d "${heifSources[2]#dav1d }"
+    KelvaneFetchSource libheif "${heifSources[0]#libheif }"
     patch -d "$work/libheif" -p1 --forward <"$root/scripts/web/libheif-wasm.patch" >&2
     KelvaneBuildLibrary libde265 "$work/libde265" -DBUILD_SHARED_LIBS=OFF -DDISABLE_SSE=ON -DENABLE_SDL=OFF \
         -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
@@ -190,6 +196,8 @@ if [[ $target == web ]]; then
         -DENABLE_PARALLEL_TILE_DECODING=OFF -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF \
         -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF \
         -DWITH_AOM_DECODER=OFF -DWITH_RAV1E=OFF -DWITH_SvtEnc=OFF
+    mkdir -p "$prefix/share/kelvane"
+    printf '%s\n' "${heifSources[@]}" >"$prefix/share/kelvane/heif-sources.txt"
 fi
 KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
 
