@@ -118,7 +118,7 @@
 
     function CompileProgram() {
         // The sizes are only guesses until the server says them.
-        var response = Fetched('kelvane.wasm', 1.8e6).then(function (answer) {
+        var response = Fetched('kelvane.wasm', 4.4e6).then(function (answer) {
             return Keep('kelvane.wasm', answer);
         });
         if (WebAssembly.compileStreaming)
