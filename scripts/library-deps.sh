@@ -9,14 +9,16 @@
 #   windows   mingw-w64; libjpeg-turbo with its SIMD code; and libheif with libde265 (HEIC) and
 #             dav1d (AVIF), at the native versions too (see the block "HEIF for Windows" below)
 #   web       emscripten; libjpeg-turbo's portable code, patched to round as its x86 SIMD code
-#             does (scripts/web/libjpeg-turbo-sse2-rounding.patch)
+#             does (scripts/web/libjpeg-turbo-sse2-rounding.patch); and libheif with libde265 and
+#             dav1d (meson, scripts/web/emscripten-meson.ini), static, decoders only, portable
+#             code, no threads (scripts/web/libheif-wasm.patch)
 #
 # The prefix is keyed by the library versions, by the compiler (the cross-compiler's version line;
 # emscripten's package version) and by what else decides its contents (this script,
 # scripts/debian-sources.sh, the toolchain file, the patches), as the first 12 digits of their
 # SHA-256:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<build>/
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<emscripten>-<build>/
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<emscripten>-<de265>-<dav1d>-<heif>-<build>/
 # and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts' test
 # runs) take the key's lock: the second waits and then finds the prefix complete, and no run
 # builds in a tree another run is building in. Source packages are fetched with apt-get source
@@ -73,7 +75,20 @@ else
     compiler=$(NativeVersion emscripten)
     versions+=-$compiler
 fi
-recipe=$(cat "$0" "$root/scripts/debian-sources.sh" "$toolchain" "${patches[@]}" \
+# The WebAssembly program's HEIF decoders.
+if [[ $target == web ]]; then
+    # libde265's source at the native version when the archive still holds it, else at the one
+    # version it is known to hold (Debian's later updates patched the parser's bounds checks, not
+    # how a valid stream decodes). The key names the native version; the prefix's
+    # share/kelvane/heif-sources.txt names the sources built, for the page's licence notes.
+    de265Source=$(dpkg-query -W -f='${source:Version}' libde265-dev)
+    de265Fallback=1.0.11-1+deb12u2
+    dav1dVersion=$(NativeVersion libdav1d-dev)
+    heifVersion=$(NativeVersion libheif-dev)
+    heifRecipe=("$root/scripts/web/emscripten-meson.ini" "$root/scripts/web/libheif-wasm.patch")
+    versions+=-${de265Source#*:}-$dav1dVersion-$heifVersion
+fi
+recipe=$(cat "$0" "$root/scripts/debian-sources.sh" "$toolchain" "${patches[@]}" ${heifRecipe[@]+"${heifRecipe[@]}"} \
     "$root/scripts/lcms2/CMakeLists.txt" "$root/scripts/giflib/CMakeLists.txt" <(echo "$compiler") |
     sha256sum | cut -c1-12)
 key=$versions-$recipe
@@ -162,6 +177,35 @@ KelvaneBuildLibrary libwebp "$work/libwebp" -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_T
     -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
     -DWEBP_BUILD_EXTRAS=OFF
 KelvaneBuildLibrary giflib "$work/giflib"
+if [[ $target == web ]]; then
+    # The decoders alone, static, with their portable code: libde265 without SSE and without its
+    # programs; dav1d without asm and tools, through meson; libheif with both built in, no plugin
+    # loading, no encoders, no threads (tiles decoded one after the other on the calling thread).
+    heifSources=("libheif $(dpkg-query -W -f='${source:Version}' libheif-dev)" "libde265 $de265Source"
+        "dav1d $(dpkg-query -W -f='${source:Version}' libdav1d-dev)")
+    KelvaneFetchSource libde265 "$de265Source" 2>/dev/null || {
+        KelvaneFetchSource libde265 "$de265Fallback"
+        heifSources[1]="libde265 $de265Fallback"
+    }
+    KelvaneFetchSource dav1d "${heifSources[2]#dav1d }"
+    KelvaneFetchSource libheif "${heifSources[0]#libheif }"
+    patch -d "$work/libheif" -p1 --forward <"$root/scripts/web/libheif-wasm.patch" >&2
+    KelvaneBuildLibrary libde265 "$work/libde265" -DBUILD_SHARED_LIBS=OFF -DDISABLE_SSE=ON -DENABLE_SDL=OFF \
+        -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+    echo "Building dav1d" >&2
+    meson setup "$work/build-dav1d" "$work/dav1d" --cross-file "$root/scripts/web/emscripten-meson.ini" \
+        --prefix "$prefix" --libdir lib --buildtype release --default-library static \
+        -Denable_asm=false -Denable_tools=false -Denable_tests=false -Denable_examples=false \
+        -Dlogging=false -Dxxhash_muxer=disabled >&2
+    ninja -C "$work/build-dav1d" -j2 install >&2
+    KelvaneBuildLibrary libheif "$work/libheif" -DBUILD_SHARED_LIBS=OFF -DWITH_EXAMPLES=OFF \
+        -DBUILD_TESTING=OFF -DENABLE_PLUGIN_LOADING=OFF -DENABLE_MULTITHREADING_SUPPORT=OFF \
+        -DENABLE_PARALLEL_TILE_DECODING=OFF -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF \
+        -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF \
+        -DWITH_AOM_DECODER=OFF -DWITH_RAV1E=OFF -DWITH_SvtEnc=OFF
+    mkdir -p "$prefix/share/kelvane"
+    printf '%s\n' "${heifSources[@]}" >"$prefix/share/kelvane/heif-sources.txt"
+fi
 KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
 
 # --- HEIF for Windows ---

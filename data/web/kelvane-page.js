@@ -118,7 +118,7 @@
 
     function CompileProgram() {
         // The sizes are only guesses until the server says them.
-        var response = Fetched('kelvane.wasm', 1.8e6).then(function (answer) {
+        var response = Fetched('kelvane.wasm', 4.4e6).then(function (answer) {
             return Keep('kelvane.wasm', answer);
         });
         if (WebAssembly.compileStreaming)
@@ -355,6 +355,12 @@
         });
     }
 
+    function NextTask() {
+        return new Promise(function (resolve) {
+            setTimeout(resolve, 0);
+        });
+    }
+
     function Main(module, args) {
         var argv = module._malloc(4 * (args.length + 1));
         args.forEach(function (arg, index) {
@@ -411,7 +417,11 @@
                 // run's own, and the font's, shared by every run, are only ever read.
                 module.FS.writeFile(FontFile, loaded[0][1], {canOwn: true});
                 var paths = PlacePictures(module, run, entries, loaded[1]);
-                return Main(module, [ProgramFile].concat(paths));
+                // The instance's start and the program's are each a good part of a task: the
+                // page gets its thread in between.
+                return NextTask().then(function () {
+                    return Main(module, [ProgramFile].concat(paths));
+                });
             });
         }).then(function () {
             // Frames that no box has handed over (a run closed before its box).

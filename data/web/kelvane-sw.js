@@ -10,7 +10,7 @@ var Version = '@KELVANE_VERSION@';
 var Files = [
     './', 'index.html', 'kelvane-page.js', 'kelvane-page.css', 'kelvane.js', 'kelvane.wasm', 'ipagp.ttf',
     'kelvane.png', 'kelvane-192.png', 'kelvane-512.png', 'kelvane-maskable.png', 'kelvane.webmanifest',
-    'kelvane-info.html', 'ipagp-copyright.txt', 'fflate.js', 'fflate-license.txt'
+    'kelvane-info.html', 'ipagp-copyright.txt', 'fflate.js', 'fflate-license.txt', 'heif-licences.txt'
 ];
 var NetworkTimeout = 3000;
 

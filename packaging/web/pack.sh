@@ -19,7 +19,7 @@ source "$root/packaging/zip-support.sh"
 files=(
     index.html kelvane-page.js kelvane-page.css kelvane-sw.js kelvane.js kelvane.wasm kelvane.webmanifest
     kelvane.png kelvane-192.png kelvane-512.png kelvane-maskable.png kelvane-info.html ipagp.ttf
-    ipagp-copyright.txt fflate.js fflate-license.txt
+    ipagp-copyright.txt fflate.js fflate-license.txt heif-licences.txt
 )
 folder=kelvane-$version-web
 mkdir -p "$work/$folder"

@@ -52,14 +52,23 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "© Kelvane developers"
 !define MUI_WELCOMEPAGE_TEXT "画像ファイル（BMP・JPEG・PNG・WebP・GIF・HEIC・HEIF・AVIF）に枠を付けて保存する ${PRODUCT} をインストールします。このユーザーだけにインストールするため、管理者の権限は必要ありません。$\r$\n$\r$\nデスクトップ、スタート メニュー、[送る] に ${PRODUCT} のショートカットを作成します。画像ファイルをショートカットにドロップすると、枠を付けた画像が元の画像と同じフォルダーに保存されます。$\r$\n$\r$\n続行するには [次へ] をクリックしてください。"
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} のインストールが完了しました。$\r$\n$\r$\nデスクトップの ${PRODUCT} アイコンに画像ファイルをドロップしてください。エクスプローラーで画像ファイルを右クリックし、[送る] または [プログラムから開く] から ${PRODUCT} を選んでも使えます。$\r$\n$\r$\nセットアップを終了するには [完了] をクリックしてください。"
 
+; Buttons and labels wide enough for their texts (wizard-fit.nsh).
+!define MUI_CUSTOMFUNCTION_GUIINIT FitWizardButtons
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.FitWizardButtons
+
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.FitUninstallFolderLabel
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 ; NSIS's Japanese in the program's spelling (packaging/windows/japanese-language.sh writes it).
 !insertmacro MUI_LANGUAGEEX "${LANGUAGE_FOLDER}" "Japanese"
+
+!include "${__FILEDIR__}\wizard-fit.nsh"
+!insertmacro FitWizardButtonsFunction ""
+!insertmacro FitWizardButtonsFunction "un."
 
 ; One entry per picture type the program reads: "Open with" lists and the program's supported
 ; types. Called with the extension, e.g. !insertmacro OfferForType ".jpg".

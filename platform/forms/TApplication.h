@@ -53,6 +53,9 @@ public:
             reference = nullptr;
             throw;
         }
+        // Reading the form's description and its creation event are each a good part of a
+        // start: the page may get its thread in between.
+        PauseInLongWork();
         AdoptForm(std::unique_ptr<TForm>(storage));
     }
     TForm* MainForm() const { return m_mainForm; }

@@ -3,6 +3,7 @@
 
 #include "platform/forms/TForm.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/runtime/RunServices.h"
 
 #include <algorithm>
 #include <cassert>
@@ -113,6 +114,8 @@ void PaintControls(TCanvas& parent, const std::vector<TControl*>& controls)
         area.bottom = std::min(area.bottom, viewport.bottom);
         TCanvas canvas(parent.Surface(), area);
         control->Paint(canvas);
+        // A picture's first paint decodes it: the page may get its thread between controls.
+        PauseInLongWork();
     }
 }
 

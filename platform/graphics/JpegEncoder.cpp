@@ -3,6 +3,7 @@
 
 #include "platform/graphics/JpegErrors.h"
 #include "platform/graphics/Types.h"
+#include "platform/runtime/RunServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,6 +57,9 @@ struct Compression {
             rowSamples[3 * x + 2] = JSAMPLE(BlueOf(source[x]));
         }
         jpeg_write_scanlines(&info, row, 1);
+        // Each 16 rows are an MCU row of every sampling: the page may get its thread there.
+        if (info.next_scanline % 16 == 0)
+            PauseInLongWork();
     }
     jpeg_finish_compress(&info);
     return true;

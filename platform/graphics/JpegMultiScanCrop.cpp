@@ -431,6 +431,9 @@ void DecodeThrough(j_common_ptr info, Ring& ring, JDIMENSION last)
             ring.errors->code = FallBackCode;
             std::longjmp(ring.errors->jump, 1);
         }
+        // A refinement scan's bytes hold far more work than a first scan's: the reading of its
+        // pieces alone would hand the page its thread too seldom.
+        PauseInLongWork();
     }
 }
 
@@ -594,10 +597,13 @@ void LatchQuantTables(
     info.buffered_image = TRUE;
     UseRing(info, output.client);
     jpeg_start_decompress(&info);
-    // The stand-in scan: it leaves libjpeg's input at the end of the picture, every row read.
-    for (JDIMENSION calls = 0; jpeg_consume_input(&info) != JPEG_REACHED_EOI; ++calls)
+    // The stand-in scan: it leaves libjpeg's input at the end of the picture, every row read (a
+    // bit a block of the whole picture, so the page may get its thread between rows).
+    for (JDIMENSION calls = 0; jpeg_consume_input(&info) != JPEG_REACHED_EOI; ++calls) {
         if (calls > info.total_iMCU_rows + 2)
             ERREXIT(&info, JERR_BAD_VIRTUAL_ACCESS);
+        PauseInLongWork();
+    }
     errors.dataMissing = false; // the stand-in scan's data end on purpose
     if (info.progressive_mode)
         ReplayProgression(info, scans);

@@ -31,7 +31,7 @@ bool Holds(const std::string& text, const std::string& part)
 }
 
 // Which build ships a place: each lists the formats of that build's table (a build without a
-// reader, as the Windows and WebAssembly ones without HEIF, must not offer its names).
+// reader must not offer its names).
 constexpr bool LinuxBuild = !kv::test::OnWindows && !kv::test::OnWeb;
 
 TEST(PictureFormatLists, EveryPlaceListsEveryFormatAndName)

@@ -19,7 +19,7 @@ folder=kelvane-$version-web
 files=(
     index.html kelvane-page.js kelvane-page.css kelvane-sw.js kelvane.js kelvane.wasm kelvane.webmanifest
     kelvane.png kelvane-192.png kelvane-512.png kelvane-maskable.png kelvane-info.html ipagp.ttf
-    ipagp-copyright.txt fflate.js fflate-license.txt
+    ipagp-copyright.txt fflate.js fflate-license.txt heif-licences.txt
 )
 LC_ALL=C.UTF-8 bsdtar -tf "$zip" | LC_ALL=C sort >"$work/contents"
 readme=お読みください.txt

@@ -144,7 +144,8 @@ test('a cold visit on a slow network shows its progress and frames a picture dro
     await page.goto(server.url, {waitUntil: 'domcontentloaded'});
     await page.waitForFunction(() => /\( ?[1-9]\d? %\)/.test(document.getElementById('loading-text').textContent));
     const progress = await page.textContent('#loading-text');
-    assert.match(progress, /^プログラムとフォントを読み込んでいます… \d+\.\d \/ [78]\.\d MB \(\d+ %\)$/);
+    // The program (4.4 MB with the HEIF decoders) and the font (6.2 MB).
+    assert.match(progress, /^プログラムとフォントを読み込んでいます… \d+\.\d \/ 10\.\d MB \(\d+ %\)$/);
     await app.Drop(page, [['picture.jpg', app.Picture(JPEG)]]);
     assert.equal(await page.textContent('#status'), '処理中…');
     assert.match(await page.textContent('#loading-text'), /読み込みが終わると、画像に枠を付けます。$/);

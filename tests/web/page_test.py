@@ -32,6 +32,8 @@ JPEG = 'external/corpus/jpeg/libjpeg-turbo/testorig.jpg'  # 227 x 149
 BMP = 'external/bmpsuite/g/rgb24.bmp'  # 127 x 64
 PHOTO = 'external/corpus/jpeg/jpeg-decoder/blank_800x280.jpg'
 LARGE = 'external/corpus/jpeg/jpeg-decoder/mjpeg.jpg'  # 960 x 720: the largest window
+HEIC = 'external/libheif/example.heic'  # a photo: HEVC's deblocking and SAO change many of its pixels
+AVIF = 'external/libheif/example.avif'
 SETTINGS = argparse.Namespace(page=None, node_program=None, screenshots=None, npm=None, engine='chromium')
 
 STEP = 32  # the slide's step, in pixels
@@ -198,6 +200,20 @@ class DropTest(PageCase):
         browser.press('OK')
         browser.wait_for_end()
         self.assertEqual(os.listdir(self.downloads), [ZipName(5)], 'one download, nothing else')
+
+    def test_heic_and_avif_are_framed_as_the_native_program_frames_them(self):
+        # The page's own build of the decoders (ASYNCIFY, -Oz), not only the node program's. Named
+        # as the recorded runs named them: the title shows the name.
+        for name, source in [('picture.heic', HEIC), ('picture.avif', AVIF)]:
+            with self.subTest(name):
+                browser = self.open(clock=(12, 0))
+                browser.drop([(name, Picture(source))])
+                browser.wait_for_box(timeout=120)
+                saved = browser.wait_for_download(SavedName('picture'))
+                self.assertEqual(Fingerprint(saved), NativeFingerprint(source))
+                browser.press('OK')
+                browser.wait_for_end()
+                os.remove(os.path.join(self.downloads, SavedName('picture')))
 
     def test_names_met_twice_and_a_file_named_like_a_folder_are_kept_apart(self):
         # The page keeps each file in a folder of its own: the second x.jpg once went into a
@@ -520,7 +536,7 @@ class OfflineTest(PageCase):
         own = {'/', '/index.html', '/kelvane-page.js', '/kelvane-page.css', '/kelvane.js', '/kelvane.wasm',
                '/ipagp.ttf', '/kelvane.png', '/kelvane-192.png', '/kelvane-512.png', '/kelvane-maskable.png',
                '/kelvane.webmanifest', '/kelvane-info.html', '/ipagp-copyright.txt', '/fflate.js',
-               '/fflate-license.txt', '/kelvane-sw.js'}
+               '/fflate-license.txt', '/heif-licences.txt', '/kelvane-sw.js'}
         self.assertLessEqual({path for _, path, _ in self.server.requests}, own)
 
         # The server is gone: the page comes from what it kept, and still frames and saves.

@@ -402,29 +402,49 @@
     };
 
     // A short tone where the browser lets the page make sound (after the user's drop or click).
+    // The tone of a beep as a small WAV file: a sine of FREQUENCY Hz fading out over 0.2 s. An
+    // audio element plays it off the page's thread; an AudioContext would open the sound device on
+    // it, which took 80 ms and more at the first beep.
+    function ToneFile(frequency) {
+        var rate = 22050, count = Math.round(rate * 0.2);
+        var bytes = new DataView(new ArrayBuffer(44 + 2 * count));
+        var text = function (offset, value) {
+            for (var i = 0; i < value.length; ++i)
+                bytes.setUint8(offset + i, value.charCodeAt(i));
+        };
+        text(0, 'RIFF');
+        bytes.setUint32(4, 36 + 2 * count, true);
+        text(8, 'WAVEfmt ');
+        bytes.setUint32(16, 16, true);
+        bytes.setUint16(20, 1, true); // PCM
+        bytes.setUint16(22, 1, true); // mono
+        bytes.setUint32(24, rate, true);
+        bytes.setUint32(28, 2 * rate, true);
+        bytes.setUint16(32, 2, true);
+        bytes.setUint16(34, 16, true);
+        text(36, 'data');
+        bytes.setUint32(40, 2 * count, true);
+        for (var i = 0; i < count; ++i) {
+            // From 0.15 of full scale down to 0.001, as exponentially as a bell.
+            var volume = 0.15 * Math.pow(0.001 / 0.15, i / count);
+            bytes.setInt16(44 + 2 * i, Math.round(32767 * volume * Math.sin(2 * Math.PI * frequency * i / rate)), true);
+        }
+        return URL.createObjectURL(new Blob([bytes.buffer], {type: 'audio/wav'}));
+    }
+
     WebDesktop.prototype.beep = function (type) {
         // Before the user has touched the page the browser refuses sound, with a warning.
         if (navigator.userActivation && !navigator.userActivation.hasBeenActive)
             return;
         try {
-            var Context = window.AudioContext || window.webkitAudioContext;
-            if (!Context)
-                return;
-            var audio = WebDesktop.audio || (WebDesktop.audio = new Context());
-            if (audio.state == 'suspended')
-                audio.resume();
-            var tone = audio.createOscillator();
-            var volume = audio.createGain();
-            tone.type = 'sine';
-            tone.frequency.value = type == 0x10 ? 440 : 880;
-            volume.gain.setValueAtTime(0.15, audio.currentTime);
-            volume.gain.exponentialRampToValueAtTime(0.001, audio.currentTime + 0.2);
-            tone.connect(volume);
-            volume.connect(audio.destination);
-            tone.start();
-            tone.stop(audio.currentTime + 0.2);
+            var frequency = type == 0x10 ? 440 : 880;
+            var tones = WebDesktop.tones || (WebDesktop.tones = {});
+            var tone = new Audio(tones[frequency] || (tones[frequency] = ToneFile(frequency)));
+            tone.play().catch(function () {
+                // No sound: the box that follows says everything.
+            });
         } catch (error) {
-            // No sound: the box that follows says everything.
+            // As above.
         }
     };
 
