@@ -1,9 +1,6 @@
-<<<<<<< HEAD
-// Linux takes libheif, with libde265 and dav1d, from Debian's packages.
-=======
-// Linux and the WebAssembly program read HEIF through libheif with libde265 and dav1d, built from
-// the same Debian source packages (scripts/library-deps.sh web), so both offer the same rows.
->>>>>>> main
+// Linux takes libheif, with libde265 and dav1d, from Debian's packages; the WebAssembly program
+// builds them from the same Debian source packages (scripts/library-deps.sh web). Both offer the
+// rows of HeifReaderFormats.cpp, as the Windows program does.
 #include "platform/graphics/HeifFormats.h"
 
 namespace kv {
