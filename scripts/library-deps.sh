@@ -7,7 +7,8 @@
 # scripts/giflib/CMakeLists.txt); zlib for libpng and FreeType; and GoogleTest with gmock from
 # /usr/src/googletest.
 #   windows   mingw-w64; libjpeg-turbo with its SIMD code; and libheif with libde265 (HEIC) and
-#             dav1d (AVIF), at the native versions too (see the block "HEIF for Windows" below)
+#             dav1d (AVIF), libheif and libde265 as DLLs, libde265 locking in the process
+#             (scripts/windows/libde265-slim-locks.patch)
 #   web       emscripten; libjpeg-turbo's portable code, patched to round as its x86 SIMD code
 #             does (scripts/web/libjpeg-turbo-sse2-rounding.patch); and libheif with libde265 and
 #             dav1d (meson, scripts/web/emscripten-meson.ini), static, decoders only, portable
@@ -17,7 +18,7 @@
 # emscripten's package version) and by what else decides its contents (this script,
 # scripts/debian-sources.sh, the toolchain file, the patches), as the first 12 digits of their
 # SHA-256:
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<build>/
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/windows-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<de265>-<dav1d>-<heif>-<build>/
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane/web-deps/<jpeg>-<freetype>-<gtest>-<png>-<lcms2>-<webp>-<gif>-<emscripten>-<de265>-<dav1d>-<heif>-<build>/
 # and is left alone once complete (it holds a .complete stamp). Runs at once (two checkouts' test
 # runs) take the key's lock: the second waits and then finds the prefix complete, and no run
@@ -35,11 +36,13 @@ case "$target" in
         toolchain=$root/cmake/mingw-w64-x86_64.cmake
         packagesScript=$root/scripts/windows-packages.sh
         patches=()
+        heifRecipe=("$root/scripts/windows/libde265-slim-locks.patch")
         ;;
     web)
         toolchain=$root/cmake/emscripten-wasm32.cmake
         packagesScript=$root/scripts/web-packages.sh
         patches=("$root/scripts/web/libjpeg-turbo-sse2-rounding.patch")
+        heifRecipe=("$root/scripts/web/emscripten-meson.ini" "$root/scripts/web/libheif-wasm.patch")
         ;;
     *) echo "usage: $0 windows|web [--prefix]" >&2 && exit 2 ;;
 esac
@@ -65,30 +68,17 @@ zlibSource=1:1.2.13.dfsg-1
 versions=$jpegVersion-$freetypeVersion-$gtestVersion-$pngVersion-$lcmsVersion-$webpVersion-$gifVersion
 if [[ $target == windows ]]; then
     compiler=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1) || compiler=none
-    # --- HEIF for Windows: versions ---
-    de265Version=$(NativeVersion libde265-dev)
-    dav1dVersion=$(NativeVersion libdav1d-dev)
-    heifVersion=$(NativeVersion libheif-dev)
-    versions+=-$de265Version-$dav1dVersion-$heifVersion
-    # --- end of HEIF for Windows ---
 else
     compiler=$(NativeVersion emscripten)
     versions+=-$compiler
 fi
-# The WebAssembly program's HEIF decoders.
-if [[ $target == web ]]; then
-    # libde265's source at the native version when the archive still holds it, else at the one
-    # version it is known to hold (Debian's later updates patched the parser's bounds checks, not
-    # how a valid stream decodes). The key names the native version; the prefix's
-    # share/kelvane/heif-sources.txt names the sources built, for the page's licence notes.
-    de265Source=$(dpkg-query -W -f='${source:Version}' libde265-dev)
-    de265Fallback=1.0.11-1+deb12u2
-    dav1dVersion=$(NativeVersion libdav1d-dev)
-    heifVersion=$(NativeVersion libheif-dev)
-    heifRecipe=("$root/scripts/web/emscripten-meson.ini" "$root/scripts/web/libheif-wasm.patch")
-    versions+=-${de265Source#*:}-$dav1dVersion-$heifVersion
-fi
-recipe=$(cat "$0" "$root/scripts/debian-sources.sh" "$toolchain" "${patches[@]}" ${heifRecipe[@]+"${heifRecipe[@]}"} \
+# The HEIF decoders: libde265 (HEVC), dav1d (AV1) and libheif. The key names the native versions;
+# the prefix's share/kelvane/heif-sources.txt names the sources built (see the fetching below).
+de265Version=$(NativeVersion libde265-dev)
+dav1dVersion=$(NativeVersion libdav1d-dev)
+heifVersion=$(NativeVersion libheif-dev)
+versions+=-$de265Version-$dav1dVersion-$heifVersion
+recipe=$(cat "$0" "$root/scripts/debian-sources.sh" "$toolchain" "${patches[@]}" "${heifRecipe[@]}" \
     "$root/scripts/lcms2/CMakeLists.txt" "$root/scripts/giflib/CMakeLists.txt" <(echo "$compiler") |
     sha256sum | cut -c1-12)
 key=$versions-$recipe
@@ -177,18 +167,24 @@ KelvaneBuildLibrary libwebp "$work/libwebp" -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_T
     -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
     -DWEBP_BUILD_EXTRAS=OFF
 KelvaneBuildLibrary giflib "$work/giflib"
+# libde265's source at the native version when the archive still holds it, else at the one version
+# it is known to hold (Debian's later updates patched the parser's bounds checks, not how a valid
+# stream decodes: HEVC decoding is exact). The sources built are written down for the licence
+# notes.
+de265Source=$(dpkg-query -W -f='${source:Version}' libde265-dev)
+KelvaneFetchSource libde265 "$de265Source" 2>/dev/null || {
+    echo "libde265 $de265Source cannot be fetched; building 1.0.11-1+deb12u2" >&2
+    de265Source=1.0.11-1+deb12u2
+    KelvaneFetchSource libde265 "$de265Source"
+}
+heifSources=("libheif $(dpkg-query -W -f='${source:Version}' libheif-dev)" "libde265 $de265Source"
+    "dav1d $(dpkg-query -W -f='${source:Version}' libdav1d-dev)")
+KelvaneFetchSource dav1d "${heifSources[2]#dav1d }"
+KelvaneFetchSource libheif "${heifSources[0]#libheif }"
 if [[ $target == web ]]; then
     # The decoders alone, static, with their portable code: libde265 without SSE and without its
     # programs; dav1d without asm and tools, through meson; libheif with both built in, no plugin
     # loading, no encoders, no threads (tiles decoded one after the other on the calling thread).
-    heifSources=("libheif $(dpkg-query -W -f='${source:Version}' libheif-dev)" "libde265 $de265Source"
-        "dav1d $(dpkg-query -W -f='${source:Version}' libdav1d-dev)")
-    KelvaneFetchSource libde265 "$de265Source" 2>/dev/null || {
-        KelvaneFetchSource libde265 "$de265Fallback"
-        heifSources[1]="libde265 $de265Fallback"
-    }
-    KelvaneFetchSource dav1d "${heifSources[2]#dav1d }"
-    KelvaneFetchSource libheif "${heifSources[0]#libheif }"
     patch -d "$work/libheif" -p1 --forward <"$root/scripts/web/libheif-wasm.patch" >&2
     KelvaneBuildLibrary libde265 "$work/libde265" -DBUILD_SHARED_LIBS=OFF -DDISABLE_SSE=ON -DENABLE_SDL=OFF \
         -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
@@ -203,12 +199,9 @@ if [[ $target == web ]]; then
         -DENABLE_PARALLEL_TILE_DECODING=OFF -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF \
         -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF \
         -DWITH_AOM_DECODER=OFF -DWITH_RAV1E=OFF -DWITH_SvtEnc=OFF
-    mkdir -p "$prefix/share/kelvane"
-    printf '%s\n' "${heifSources[@]}" >"$prefix/share/kelvane/heif-sources.txt"
 fi
 KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@]}" "${gtestOptions[@]}"
 
-# --- HEIF for Windows ---
 # libheif and libde265 are LGPL: they are DLLs (bin/libheif.dll, bin/libde265.dll, with import
 # libraries in lib/) that a user can replace. -static with --exclude-libs links the mingw runtime
 # (winpthread, libgcc, libstdc++) into each DLL without exporting it, so they need no runtime DLLs
@@ -217,15 +210,7 @@ KelvaneBuildLibrary googletest /usr/src/googletest "${KelvaneGoogleTestOptions[@
 if [[ $target == windows ]]; then
     heifLinkFlags="-static -Wl,--exclude-libs,libpthread.a:libwinpthread.a:libgcc_eh.a:libgcc.a:libstdc++.a"
     heifLinkFlags+=" -Wl,--no-insert-timestamp"
-    # The archive keeps only some of libde265's security updates: when the native one is gone,
-    # the one it still holds. HEVC decoding is exact, so every version decodes a valid file alike.
-    de265Fallback=1.0.11-1+deb12u2
-    KelvaneFetchSource libde265 "$(dpkg-query -W -f='${source:Version}' libde265-dev)" || {
-        echo "libde265 $de265Version cannot be fetched; building $de265Fallback" >&2
-        KelvaneFetchSource libde265 "$de265Fallback"
-    }
-    KelvaneFetchSource dav1d "$(dpkg-query -W -f='${source:Version}' libdav1d-dev)"
-    KelvaneFetchSource libheif "$(dpkg-query -W -f='${source:Version}' libheif-dev)"
+    patch -d "$work/libde265" -p1 --forward <"$root/scripts/windows/libde265-slim-locks.patch" >&2
     # The library alone, with its SSE code as natively (it decodes exactly as its C code does).
     KelvaneBuildLibrary libde265 "$work/libde265" -DBUILD_SHARED_LIBS=ON -DENABLE_SDL=OFF \
         -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF -DCMAKE_SHARED_LINKER_FLAGS="$heifLinkFlags"
@@ -251,7 +236,9 @@ if [[ $target == windows ]]; then
         install -D -m 644 "$work/$library/COPYING" "$prefix/share/licenses/$library/COPYING"
     done
 fi
-# --- end of HEIF for Windows ---
+
+mkdir -p "$prefix/share/kelvane"
+printf '%s\n' "${heifSources[@]}" >"$prefix/share/kelvane/heif-sources.txt"
 
 rm -rf "$work"
 echo "$target $versions $recipe $compiler" >"$prefix/.complete"

@@ -61,7 +61,7 @@ const PictureFormat Formats[] = {
     {"GIF", GifExtensions, "image/gif", IsGifSignature, false, CreateThrough<ReadGifFile>},
 };
 
-// The common rows, then those of the libraries this build carries.
+// The rows above, then libheif's (HeifFormats.cpp).
 const std::vector<PictureFormat>& AllFormats()
 {
     static const std::vector<PictureFormat> formats = [] {

@@ -1,4 +1,5 @@
-// The HEIC, HEIF and AVIF rows, for every build that has libheif (HeifReader.cpp).
+// The HEIC, HEIF and AVIF rows. Every build has libheif: Linux Debian's, the Windows and
+// WebAssembly programs their own from the same source packages (scripts/library-deps.sh).
 #include "platform/graphics/HeifFormats.h"
 
 #include "platform/graphics/HeifReader.h"
@@ -31,7 +32,7 @@ const PictureFormat Formats[] = {
 
 } // namespace
 
-std::span<const PictureFormat> HeifReaderFormats()
+std::span<const PictureFormat> HeifPictureFormats()
 {
     return Formats;
 }
