@@ -17,10 +17,11 @@ constexpr std::int64_t LongestSliceMs = 10;
 // How long the program waits for the browser to draw what changed; a page the browser does not
 // draw (a tab in the background) gets no frames at all.
 constexpr std::int64_t LongestFrameWaitMs = 50;
-// How long long work (a huge picture's decode) goes on before it hands the page its thread: half
-// the 50 ms a page may keep its user waiting, since the work after it until the next chance to
-// pause (composing, presenting the window) comes on top.
-constexpr std::int64_t LongestBusyMs = 25;
+// How long long work (a huge picture's decode) goes on before it hands the page its thread: well
+// under the 50 ms a page may keep its user waiting, since the work after it until the next chance
+// to pause (composing, presenting the window) comes on top, and the browser may run a task of its
+// own (drawing) before the page's timer (at 25 ms the timer saw gaps of 52-54 ms, at 20 ms 41 ms).
+constexpr std::int64_t LongestBusyMs = 20;
 
 // clang-format off
 EM_JS(int, KelvaneDesktopPresent, (), {
