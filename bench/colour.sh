@@ -13,17 +13,9 @@ build=${KELVANE_BENCH_BUILD:-$repo/build-bench}
 work=${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}/kelvane-bench}
 results="$repo/bench/RESULTS.md"
 
-"$repo/scripts/packages.sh" time libbenchmark-dev
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target kelvane kelvane_bench_picture kelvane_bench_run >/dev/null
-
-mkdir -p "$work"
-cd "$work"
-run="$build/kelvane_bench_run"
-# shellcheck source=bench/pictures.sh
-source "$repo/bench/pictures.sh"
-# shellcheck source=bench/measure.sh
-source "$repo/bench/measure.sh"
+# shellcheck source=bench/whole-program.sh
+source "$repo/bench/whole-program.sh"
+PrepareWholeProgramBench
 BenchJpeg baseline-24mp.jpg 24
 
 # FILE with PROFILE in one APP2 ICC_PROFILE segment after its start marker.

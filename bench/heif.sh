@@ -14,15 +14,9 @@ build=${KELVANE_BENCH_BUILD:-$repo/build-bench}
 work=${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}/kelvane-bench}
 results="$repo/bench/RESULTS.md"
 
-"$repo/scripts/packages.sh" libvips-tools libheif-examples netpbm python3-pil time libbenchmark-dev
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target kelvane kelvane_bench_picture kelvane_bench_run >/dev/null
-
-mkdir -p "$work"
-cd "$work"
-run="$build/kelvane_bench_run"
-# shellcheck source=bench/measure.sh
-source "$repo/bench/measure.sh"
+# shellcheck source=bench/whole-program.sh
+source "$repo/bench/whole-program.sh"
+PrepareWholeProgramBench libvips-tools libheif-examples netpbm python3-pil
 
 # The synthetic photo, cut into tiles that heif-enc (x265, quality 80) encodes one by one, put
 # together as a grid by the test pictures' own writer (tests/data/heif/make-variants.py).

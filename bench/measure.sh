@@ -1,5 +1,5 @@
 # Measuring one command's run, and the medians of several, and writing a table into the results.
-# Sourced by compare.sh, png.sh, heif.sh and colour.sh, which set $run to kelvane_bench_run.
+# Sourced by compare.sh and whole-program.sh, which set $run to kelvane_bench_run.
 
 # One run of a command: appends "wall_ms cpu_ms peak_kb status" to the file named first.
 measure() {

@@ -14,17 +14,9 @@ build=${KELVANE_BENCH_BUILD:-$repo/build-bench}
 work=${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}/kelvane-bench}
 results="$repo/bench/RESULTS.md"
 
-"$repo/scripts/packages.sh" webp time libbenchmark-dev
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target kelvane kelvane_bench_picture kelvane_bench_run >/dev/null
-
-mkdir -p "$work"
-cd "$work"
-run="$build/kelvane_bench_run"
-# shellcheck source=bench/pictures.sh
-source "$repo/bench/pictures.sh"
-# shellcheck source=bench/measure.sh
-source "$repo/bench/measure.sh"
+# shellcheck source=bench/whole-program.sh
+source "$repo/bench/whole-program.sh"
+PrepareWholeProgramBench webp
 
 # The synthetic photo streamed through cwebp (reading the PPM on its standard input).
 BenchWebp() { # name megapixels [cwebp options]

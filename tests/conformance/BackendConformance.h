@@ -19,6 +19,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/services/BackendFactory.h"
+#include "support/PumpBackend.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -87,18 +88,6 @@ protected:
         return std::nullopt;
     }
 
-    // Lets the desktop run until `done` holds, a bounded number of short waits (events stay
-    // queued for `done` to take).
-    template <typename Condition> static bool Pump(Backend& backend, Condition done)
-    {
-        for (int round = 0; round < 200; ++round) {
-            if (done())
-                return true;
-            backend.WaitUntil(backend.NowMs() + 20);
-        }
-        return done();
-    }
-
     Desktop m_desktop;
     ScopedEnvironment m_environment;
 };
@@ -137,7 +126,7 @@ TYPED_TEST_P(BackendConformance, ShownPixelsAreThePresentedFramebuffer)
         for (int y = 0; y < height; ++y)
             expected.insert(expected.end(), wide.begin() + y * stride, wide.begin() + y * stride + width);
         std::vector<std::uint32_t> shown;
-        EXPECT_TRUE(this->Pump(*backend,
+        EXPECT_TRUE(PumpBackend(*backend,
             [&] {
                 shown = this->m_desktop.Shown(*backend, window, 100, 80, width, height);
                 return shown == expected;
@@ -180,7 +169,7 @@ TYPED_TEST_P(BackendConformance, ABoxLeftStandingWaitsForItsAnswerAndTheOtherBox
     backend->PressBoxButton(first, std::nullopt);
     EXPECT_EQ(this->AnswerOf(*backend, first), BoxClosedResult);
     if constexpr (TypeParam::BlocksInput)
-        EXPECT_TRUE(this->Pump(*backend, [&] { return this->m_desktop.TakesInput(*backend, window); }))
+        EXPECT_TRUE(PumpBackend(*backend, [&] { return this->m_desktop.TakesInput(*backend, window); }))
             << "no input once every box is answered";
     backend->DestroyNativeWindow(window);
 }
@@ -195,7 +184,7 @@ TYPED_TEST_P(BackendConformance, TheCloseBoxAsksThePlatformAndTheWindowStays)
     backend->SetWindowVisible(second, true);
     backend->ClickCloseBox(second);
     std::vector<BackendEvent> events;
-    this->Pump(*backend, [&] {
+    PumpBackend(*backend, [&] {
         for (const BackendEvent& event : backend->TakeEvents())
             events.push_back(event);
         return !events.empty();

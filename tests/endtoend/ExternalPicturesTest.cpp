@@ -1,9 +1,8 @@
 // Every picture of the public test material (the bitmap suite with its bad files, the bitmap and
 // JPEG corpora, many damaged on purpose, libpng's PngSuite, test set and crashers, libwebp's,
-// giflib's and Pillow's WebP and GIF pictures, libheif's examples and fuzzing findings where the
-// build reads HEIF), the pictures with colour profiles and their twins (tests/data/colour), the
-// WebP, GIF and HEIF forms with their twins (tests/data/webp, tests/data/gif, tests/data/heif)
-// and every fuzzing finding, through the whole program:
+// giflib's and Pillow's WebP and GIF pictures, libheif's examples and fuzzing findings), the pictures with
+// colour profiles and their twins (tests/data/colour), the WebP, GIF and HEIF forms with their twins
+// (tests/data/webp, tests/data/gif, tests/data/heif) and every fuzzing finding, through the whole program:
 // each run ends normally: without an error box it saves a complete JPEG, with one it saves nothing.
 // Each run's exit status, saved bytes, trace and standard error (paths left out) must also be the
 // Linux program's, recorded in tests/data/fingerprints/external-pictures.txt: the WebAssembly
@@ -13,8 +12,6 @@
 #include "support/ProgramRun.h"
 #include "support/SavedPicture.h"
 #include "support/TempFolder.h"
-
-#include "platform/graphics/PictureFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +46,10 @@ std::vector<fs::path> PicturesOf(const std::vector<fs::path>& folders)
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string extension = entry.path().extension().string();
-            // HEIF pictures only where the build reads them (HeifFormats).
-            const bool heif = extension == ".heic" || extension == ".avif";
             if (entry.is_regular_file()
                 && (extension == ".bmp" || extension == ".jpg" || extension == ".jpeg" || extension == ".png"
-                    || extension == ".webp" || extension == ".gif"
-                    || (heif && kv::PictureFormatOfName(entry.path().filename().string()))))
+                    || extension == ".webp" || extension == ".gif" || extension == ".heic"
+                    || extension == ".avif"))
                 pictures.push_back(entry.path());
         }
     }

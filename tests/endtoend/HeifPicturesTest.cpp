@@ -8,7 +8,6 @@
 #include "support/TraceReader.h"
 #include "support/Utf8Path.h"
 
-#include "platform/graphics/PictureFormats.h"
 #include "platform/runtime/ErrorText.h"
 #include "platform/runtime/Texts.h"
 
@@ -51,10 +50,6 @@ Framed FrameFile(const fs::path& file, const std::string& name)
     TempFolder folder;
     return Frame(folder, name, ReadBytes(file));
 }
-
-#define SKIP_WITHOUT_HEIF()                                                                                  \
-    if (!kv::PictureFormatOfName("picture.heic"))                                                            \
-    GTEST_SKIP() << "this build has no HEIF reader"
 
 // The number of channel values below the title that differ, and the largest difference.
 struct PixelDifference {
@@ -100,7 +95,6 @@ void ExpectSameFrame(const Framed& framed, const Framed& twin)
 
 TEST(HeifPictures, EveryFormIsFramedAsItsBitmapTwin)
 {
-    SKIP_WITHOUT_HEIF();
     const struct {
         const char* file;
         const char* name; // as the user named it
@@ -136,7 +130,6 @@ TEST(HeifPictures, EveryFormIsFramedAsItsBitmapTwin)
 // the twin Pillow's ImageCms converted, far from the same pixels taken as sRGB.
 TEST(HeifPictures, NclxColoursAreConvertedToSrgb)
 {
-    SKIP_WITHOUT_HEIF();
     const Framed framed = FrameFile(Heif / "nclx-p3.heic", "photo.heic");
     const Framed converted = FrameFile(Heif / "nclx-p3-srgb.bmp", "photo.bmp");
     const Framed untagged = FrameFile(Heif / "nclx-p3-untagged.bmp", "photo.bmp");
@@ -149,7 +142,6 @@ TEST(HeifPictures, NclxColoursAreConvertedToSrgb)
 
 TEST(HeifPictures, BrokenAndHostileFilesGetOneErrorBoxAndNothingIsSaved)
 {
-    SKIP_WITHOUT_HEIF();
     const std::vector<std::uint8_t> good = ReadBytes(Heif / "rgb8.heic");
     const std::string incomplete = kv::ErrorBoxText(kv::Texts::PictureIncomplete);
     const struct {

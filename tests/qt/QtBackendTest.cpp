@@ -1,6 +1,7 @@
 // The Qt backend module on a private Xvfb screen: loading it, windows shown 1:1 where they are
 // put (off screen too), close boxes, and message boxes answered by script and by their close box.
 #include "qt/XvfbServer.h"
+#include "support/PumpBackend.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -77,17 +78,6 @@ protected:
         return WithScriptedUserFromSettings(std::move(backend));
     }
 
-    // Lets Qt run until `done` holds, a bounded number of short waits (not a timing check).
-    template <typename Condition> static bool Pump(Backend& backend, Condition done)
-    {
-        for (int round = 0; round < 200; ++round) {
-            if (done())
-                return true;
-            backend.WaitUntil(backend.NowMs() + 20);
-        }
-        return done();
-    }
-
     static StandingBox OpenStandingBox(Backend& backend, test::XClient& screen);
 
     static int WaitForBoxAnswer(Backend& backend, BoxId box)
@@ -161,7 +151,7 @@ TEST_F(QtBackendTest, AtTheDesktopsScaleEachPresentedPixelIsASharpSquareAndTheEn
             expected.push_back(pixels[std::size_t(y / 2 * width + x / 2)]);
     test::XClient screen;
     ASSERT_TRUE(screen.Connected());
-    EXPECT_TRUE(Pump(*backend, [&] {
+    EXPECT_TRUE(test::PumpBackend(*backend, [&] {
         return screen.Grab(2 * left, 2 * top, 2 * width, 2 * height) == expected;
     })) << "not each pixel a sharp 2 x 2 square where the window stands";
     backend->DestroyNativeWindow(window);
@@ -204,7 +194,7 @@ TEST_F(QtBackendTest, ShowsPresentedPixelsOneToOneWhereverTheWindowIs)
             for (int x = left; x < right; ++x)
                 expected.push_back(pixels[std::size_t((y - c.top) * width + (x - c.left))]);
         std::vector<std::uint32_t> shown;
-        const bool matched = Pump(*backend, [&] {
+        const bool matched = test::PumpBackend(*backend, [&] {
             shown = screen.Grab(left, top, right - left, bottom - top);
             return shown == expected;
         });
@@ -240,7 +230,8 @@ TEST_F(QtBackendTest, WhenGnomeShowsNoAnimationsTheWindowStandsCentredWhateverTh
         backend->MoveWindow(window, moveLeft, 10);
         const auto pixels = Pattern(width, height, ++seed);
         backend->PresentClient(window, {pixels.data(), width, height, width});
-        EXPECT_TRUE(Pump(*backend, [&] { return screen.Grab(left, top, width, height) == pixels; }));
+        EXPECT_TRUE(
+            test::PumpBackend(*backend, [&] { return screen.Grab(left, top, width, height) == pixels; }));
     }
     backend->DestroyNativeWindow(window);
 }
@@ -254,7 +245,8 @@ TEST_F(QtBackendTest, CloseBoxAsksThePlatformAndLeavesTheWindowStanding)
     backend->SetWindowVisible(window, true);
     test::XClient screen;
     std::optional<xcb_window_t> native;
-    ASSERT_TRUE(Pump(*backend, [&] { return (native = screen.FindWindow("Kelvane！")).has_value(); }));
+    ASSERT_TRUE(
+        test::PumpBackend(*backend, [&] { return (native = screen.FindWindow("Kelvane！")).has_value(); }));
 
     screen.SendCloseRequest(*native);
     backend->WaitUntil(-1);
@@ -323,7 +315,7 @@ TEST_F(QtBackendTest, ABoxIsAsWideAsItsLongestLineAndBreaksNoneOfThem)
     request.text = (lines[0] + QLatin1Char('\n') + lines[1]).toStdString();
     backend->OpenBox(request);
     QLabel* label = nullptr;
-    Pump(*backend, [&] {
+    test::PumpBackend(*backend, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
                 label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -338,7 +330,7 @@ TEST_F(QtBackendTest, ABoxIsAsWideAsItsLongestLineAndBreaksNoneOfThem)
 StandingBox QtBackendTest::OpenStandingBox(Backend& backend, test::XClient& screen)
 {
     StandingBox standing {backend.OpenBox(Confirmation()), std::nullopt};
-    Pump(backend, [&] { return (standing.native = screen.FindWindow("確認")).has_value(); });
+    test::PumpBackend(backend, [&] { return (standing.native = screen.FindWindow("確認")).has_value(); });
     return standing;
 }
 
